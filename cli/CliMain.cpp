@@ -1,0 +1,291 @@
+// Kestrum - process viewer and task manager.
+// kestrum-cli: the process list, ending a process and changing its priority from a terminal.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "res/StringTable.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/ProcessEnum.h"
+#include "tools/ListExport.h"
+#include "tools/ProcessColumns.h"
+#include "util/Format.h"
+#include "util/NumberFormat.h"
+#include "util/TextUtil.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kKillWaitSeconds = 5;
+
+const char kMainHelp[] =
+    "Usage: kestrum-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  processes [--pid]            list the processes\n"
+    "  kill [--polite] [--wait] PID end a process\n"
+    "  priority PID CLASS           change the priority class of a process\n"
+    "\n"
+    "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
+
+const char kProcessesHelp[] =
+    "Usage: kestrum-cli processes [--pid]\n"
+    "\n"
+    "Lists the running processes in the format of the program's saved lists: a header line,\n"
+    "a rule, and one line per process, every cell followed by a tab.\n"
+    "\n"
+    "  --pid   add a first column \"Process ID\"\n";
+
+const char kKillHelp[] =
+    "Usage: kestrum-cli kill [--polite] [--wait] PID\n"
+    "\n"
+    "Ends the process PID. Without --polite it is killed (SIGKILL); with --polite each of its\n"
+    "windows is asked to close, so it can save its work.\n"
+    "\n"
+    "  --polite  ask the process's windows to close instead of killing it\n"
+    "  --wait    wait up to 5 seconds for the process to end; fail if it does not\n";
+
+const char kPriorityHelp[] =
+    "Usage: kestrum-cli priority PID CLASS\n"
+    "\n"
+    "Gives every thread of the process PID the priority class CLASS:\n"
+    "  \"Real Time\", \"High\", \"Normal\" or \"Idle\" (case and spaces do not matter),\n"
+    "  or a class value: 64 Idle, 16384 Below Normal, 32 Normal, 32768 Above Normal,\n"
+    "  128 High, 256 Real Time.\n";
+
+bool IsHelp(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+int Usage(const char* message, const char* help)
+{
+    std::fprintf(stderr, "kestrum-cli: %s\n\n%s", message, help);
+    return kExitUsage;
+}
+
+// The reason of a failed operation, as a clause ("no such process").
+std::string Reason(int error)
+{
+    switch (error) {
+    case ESRCH: return "no such process";
+    case EPERM:
+    case EACCES: return "permission denied";
+    case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
+    default: {
+        std::string text = GetSystemErrorText(error);
+        if (text.empty())
+            text = StrFormat("error %d", error);
+        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        return text;
+    }
+    }
+}
+
+bool ParseNumber(const char* text, unsigned long long max, unsigned long long& out)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoull(text, &end, 10);
+    return errno == 0 && *end == '\0' && out <= max;
+}
+
+bool ParsePid(const char* text, ProcessId& pid)
+{
+    unsigned long long v = 0;
+    if (!ParseNumber(text, 0x7FFFFFFFull, v) || v == 0)
+        return false;
+    pid = static_cast<ProcessId>(v);
+    return true;
+}
+
+bool ParseClass(const std::string& text, std::uint32_t& cls)
+{
+    unsigned long long v = 0;
+    if (ParseNumber(text.c_str(), 0xFFFFFFFFull, v)) {
+        switch (v) {
+        case IDLE_PRIORITY_CLASS:
+        case BELOW_NORMAL_PRIORITY_CLASS:
+        case NORMAL_PRIORITY_CLASS:
+        case ABOVE_NORMAL_PRIORITY_CLASS:
+        case HIGH_PRIORITY_CLASS:
+        case REALTIME_PRIORITY_CLASS:
+            cls = static_cast<std::uint32_t>(v);
+            return true;
+        default:
+            return false;
+        }
+    }
+    auto squeeze = [](const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ')
+                out += c;
+        return ToUpperInvariant(out);
+    };
+    const std::string wanted = squeeze(text);
+    for (std::int32_t i = 0; i < kPriorityClassCount; ++i) {
+        const PriorityClassEntry e = GetPriorityClassEntryAt(i);
+        if (squeeze(e.name) == wanted) {
+            cls = e.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The identity of a running process, taken from a fresh snapshot.
+bool FindProcess(ProcessId pid, ProcessKey& key, std::string& name)
+{
+    CProcessEnum& processes = GetProcessEnum();
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
+        if (id == pid) {
+            key = processes.GetProcessKey();
+            name = processes.GetName();
+            return true;
+        }
+    }
+    return false;
+}
+
+int Processes(int argc, char** argv)
+{
+    bool withPid = false;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kProcessesHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--pid") == 0)
+            withPid = true;
+        else
+            return Usage(StrFormat("processes: unknown option '%s'", argv[i]).c_str(),
+                         kProcessesHelp);
+    }
+    std::vector<std::string> headers = ProcessColumnHeaders();
+    if (withPid)
+        headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
+    std::vector<std::vector<std::string>> rows;
+    CProcessEnum& processes = GetProcessEnum();
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
+        rows.push_back(ProcessRowCells(processes));
+        if (withPid)
+            rows.back().insert(rows.back().begin(), StrFormat("%u", id));
+    }
+    const std::string text = FormatListText(headers, rows, "\n");
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
+        std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n",
+                     Reason(errno).c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
+int Kill(int argc, char** argv)
+{
+    bool polite = false;
+    bool wait = false;
+    const char* pidText = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kKillHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--polite") == 0)
+            polite = true;
+        else if (std::strcmp(argv[i], "--wait") == 0)
+            wait = true;
+        else if (argv[i][0] == '-' || pidText != nullptr)
+            return Usage(StrFormat("kill: unexpected argument '%s'", argv[i]).c_str(), kKillHelp);
+        else
+            pidText = argv[i];
+    }
+    ProcessId pid = 0;
+    if (pidText == nullptr)
+        return Usage("kill: no process id given", kKillHelp);
+    if (!ParsePid(pidText, pid))
+        return Usage(StrFormat("kill: '%s' is not a process id", pidText).c_str(), kKillHelp);
+
+    ProcessKey key;
+    std::string name;
+    if (!FindProcess(pid, key, name)) {
+        std::fprintf(stderr, "kestrum-cli: kill %u: no such process\n", pid);
+        return kExitFailure;
+    }
+    if (polite && !GetProcessEnum().HasTopLevelWindow(pid)) {
+        std::fprintf(stderr, "kestrum-cli: kill %u (%s): the process has no window to close\n",
+                     pid, name.c_str());
+        return kExitFailure;
+    }
+    if (!GetProcessEnum().EndProcess(key, polite, wait ? kKillWaitSeconds : 0)) {
+        const int error = errno;
+        std::fprintf(stderr, "kestrum-cli: kill %u (%s): %s\n", pid, name.c_str(),
+                     Reason(error).c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
+int Priority(int argc, char** argv)
+{
+    std::vector<const char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kPriorityHelp, stdout);
+            return 0;
+        }
+        args.push_back(argv[i]);
+    }
+    if (args.size() != 2)
+        return Usage("priority: expected a process id and a class", kPriorityHelp);
+    ProcessId pid = 0;
+    if (!ParsePid(args[0], pid))
+        return Usage(StrFormat("priority: '%s' is not a process id", args[0]).c_str(),
+                     kPriorityHelp);
+    std::uint32_t cls = 0;
+    if (!ParseClass(args[1], cls))
+        return Usage(StrFormat("priority: '%s' is not a priority class", args[1]).c_str(),
+                     kPriorityHelp);
+
+    ProcessKey key;
+    std::string name;
+    if (!FindProcess(pid, key, name)) {
+        std::fprintf(stderr, "kestrum-cli: priority %u: no such process\n", pid);
+        return kExitFailure;
+    }
+    if (!SetProcessPriority(key, cls)) {
+        const int error = errno;
+        std::fprintf(stderr, "kestrum-cli: priority %u (%s): %s\n", pid, name.c_str(),
+                     Reason(error).c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage("no command given", kMainHelp);
+    const char* command = argv[1];
+    if (IsHelp(command) || std::strcmp(command, "help") == 0) {
+        std::fputs(kMainHelp, stdout);
+        return 0;
+    }
+    if (std::strcmp(command, "processes") == 0)
+        return Processes(argc - 2, argv + 2);
+    if (std::strcmp(command, "kill") == 0)
+        return Kill(argc - 2, argv + 2);
+    if (std::strcmp(command, "priority") == 0)
+        return Priority(argc - 2, argv + 2);
+    return Usage(StrFormat("unknown command '%s'", command).c_str(), kMainHelp);
+}

@@ -1,0 +1,13 @@
+// Kestrum - process viewer and task manager.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sysinfo/linux/ProcfsParse.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ProcStatus st;
+    ParseProcStatus(std::string_view(reinterpret_cast<const char*>(data), size), st);
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+
+#include "sysinfo/ProcessEnum.h"
+
+// Acts on other processes. Every operation first makes sure the process is still the one of
+// the key (same id, same start time); a process that is gone or was replaced counts as one that
+// cannot be opened. None of them shows anything; a false result leaves the reason in errno
+// (ESRCH: gone or replaced, EPERM: not allowed, ETIMEDOUT: the wait ran out).
+// Waits are whole seconds; every wait is waitSeconds x 1000 ms.
+
+// Kills the process; true when it was killed and, with a wait, has ended within it.
+bool TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds);
+// Sends a close request to each of the process's windows (top window, its dialogs, next top
+// window, ...); true when they were sent and, with a wait, the process ended within it.
+bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds);
+// True when the process ends within the wait or cannot be opened (gone already).
+bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds);
+// Gives every thread of the process the class; true when the main thread took it.
+bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass);
+// Reads the priority class of a process; 0 when it cannot be read.
+std::uint32_t ReadPriorityClass(ProcessId pid);

@@ -1,0 +1,47 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/ProcessEnum.h"
+
+#include "sysinfo/WindowServices.h"
+
+CProcessEnum::~CProcessEnum() = default;
+
+HungState CProcessEnum::GetHungState()
+{
+    return ::GetHungState(Windows(), GetProcessId());
+}
+
+std::string PriorityClassName(std::uint32_t value)
+{
+    switch (value) {
+    case NORMAL_PRIORITY_CLASS: return "Normal";
+    case IDLE_PRIORITY_CLASS: return "Idle";
+    case HIGH_PRIORITY_CLASS: return "High";
+    case REALTIME_PRIORITY_CLASS: return "Real Time";
+    default: return {};
+    }
+}
+
+std::string ThreadPriorityName(std::int32_t level)
+{
+    switch (level) {
+    case 0: return "Normal";
+    case 1: return "Above Normal";
+    case 2: return "Highest";
+    case 15: return "Time Critical";
+    case -1: return "Below Normal";
+    case -2: return "Lowest";
+    case -15: return "Idle";
+    default: return {};
+    }
+}
+
+PriorityClassEntry GetPriorityClassEntryAt(std::int32_t index)
+{
+    switch (index) {
+    case 0: return {REALTIME_PRIORITY_CLASS, "Real Time"};
+    case 1: return {HIGH_PRIORITY_CLASS, "High"};
+    case 2: return {NORMAL_PRIORITY_CLASS, "Normal"};
+    case 3: return {IDLE_PRIORITY_CLASS, "Idle"};
+    default: return {REALTIME_PRIORITY_CLASS, "Bad Stub"};
+    }
+}

@@ -1,0 +1,102 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CWindowServices;
+
+using ProcessId = std::uint32_t;
+// No process, and the end of a walk.
+inline constexpr ProcessId kNoProcess = 0xFFFFFFFFu;
+
+// A process's identity: its id and the time it started. Ids are reused; the pair is not (to the
+// resolution of the start time), so every act on a process carries both. On Linux the start
+// time is field 22 of stat, clock ticks since boot.
+struct ProcessKey {
+    ProcessId pid = kNoProcess;
+    std::uint64_t startTime = 0;
+    friend bool operator==(const ProcessKey&, const ProcessKey&) = default;
+};
+
+// Priority class values, as the Windows system defines them.
+inline constexpr std::uint32_t NORMAL_PRIORITY_CLASS = 32;
+inline constexpr std::uint32_t IDLE_PRIORITY_CLASS = 64;
+inline constexpr std::uint32_t HIGH_PRIORITY_CLASS = 128;
+inline constexpr std::uint32_t REALTIME_PRIORITY_CLASS = 256;
+inline constexpr std::uint32_t BELOW_NORMAL_PRIORITY_CLASS = 16384;
+inline constexpr std::uint32_t ABOVE_NORMAL_PRIORITY_CLASS = 32768;
+
+enum HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
+
+struct PriorityClassEntry {
+    std::uint32_t value = 0;
+    std::string name;
+};
+
+// The record of the process under the cursor.
+struct ProcessEntry {
+    ProcessId processId = kNoProcess;
+    ProcessId parentProcessId = 0;
+    std::uint32_t moduleId = 0;
+    std::string name;             // as the snapshot gives it
+    std::int32_t threadCount = 0;
+    std::int32_t usageCount = 0;
+    std::int32_t basePriority = 0;  // a priority level (4, 8, 13, 24), not a class value
+    std::uint64_t startTime = 0;
+};
+
+// "Normal", "Idle", "High", "Real Time"; empty for every other value.
+std::string PriorityClassName(std::uint32_t value);
+// Thread priority level names: 0 "Normal", 1 "Above Normal", 2 "Highest", 15 "Time Critical",
+// -1 "Below Normal", -2 "Lowest", -15 "Idle"; empty for every other level.
+std::string ThreadPriorityName(std::int32_t level);
+// The classes offered for editing: Real Time, High, Normal, Idle; any other index gives
+// 256 "Bad Stub".
+PriorityClassEntry GetPriorityClassEntryAt(std::int32_t index);
+inline constexpr std::int32_t kPriorityClassCount = 4;
+
+// The single process enumerator: a snapshot walked with First/Next, per-entry queries for the
+// entry under the cursor, and the process-control operations.
+//
+// Protocol: First(); while the id is not kNoProcess read the entry, then Next(). The entry stays
+// valid until the next First() or Next(); after the end it keeps the last process's fields.
+// Enumeration is for one thread (the GUI thread); EndProcess and the control operations touch
+// neither the cursor nor the snapshot and may run on any thread.
+class CProcessEnum {
+public:
+    virtual ~CProcessEnum();
+
+    virtual std::uint32_t QueryPriorityClass() = 0;  // 0 when it cannot be read
+    virtual bool HasNoTopLevelWindow() = 0;
+    virtual ProcessId GetProcessId() = 0;
+    virtual HungState GetHungState();
+    virtual std::int32_t GetPriorityClassCount() { return kPriorityClassCount; }
+    virtual PriorityClassEntry GetPriorityClassEntry(std::int32_t index)
+    {
+        return GetPriorityClassEntryAt(index);
+    }
+    virtual std::int32_t GetBasePriority() = 0;
+    virtual std::int32_t GetUsageCount() = 0;
+    // Hard termination (polite false) or a close request to the process's windows (polite
+    // true), waiting up to waitSeconds for the end. Sets errno when it returns false.
+    virtual bool EndProcess(const ProcessKey& process, bool polite, std::int32_t waitSeconds) = 0;
+    virtual ProcessId Next() = 0;
+    virtual ProcessId First() = 0;
+    virtual ProcessId GetParentProcessId() = 0;
+    virtual std::uint32_t GetModuleId() = 0;
+    virtual std::string GetName() = 0;
+    virtual std::string GetPath() = 0;
+    virtual std::int32_t GetThreadCount() = 0;
+    virtual bool HasTopLevelWindow(ProcessId pid) = 0;
+
+    // Identity of the entry under the cursor.
+    virtual std::uint64_t GetStartTime() = 0;
+    ProcessKey GetProcessKey() { return {GetProcessId(), GetStartTime()}; }
+
+    // The window services the hung test and the window queries go through.
+    virtual CWindowServices& Windows() = 0;
+};
+
+// The one enumerator of the program, created on first use, destroyed at exit.
+CProcessEnum& GetProcessEnum();

@@ -1,0 +1,54 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/WindowServices.h"
+
+CWindowServices::~CWindowServices() = default;
+
+bool HasTopLevelWindow(CWindowServices& windows, ProcessId pid)
+{
+    std::vector<WindowId> top;
+    if (!windows.TopLevelWindows(top))
+        return false;
+    for (WindowId w : top)
+        if (windows.WindowProcessId(w) == pid)
+            return true;
+    return false;
+}
+
+WindowId FindMainWindow(CWindowServices& windows, ProcessId pid)
+{
+    std::vector<WindowId> top;
+    if (!windows.TopLevelWindows(top))
+        return kNoWindow;
+    for (WindowId w : top)
+        if (windows.WindowProcessId(w) == pid && !windows.HasOwner(w))
+            return w;
+    return kNoWindow;
+}
+
+HungState GetHungState(CWindowServices& windows, ProcessId pid)
+{
+    const WindowId main = FindMainWindow(windows, pid);
+    if (main == kNoWindow || !windows.IsWindow(main))
+        return NotDefined;
+    const std::optional<bool> hung = windows.IsHungWindow(main);
+    if (!hung)
+        return NotDefined;
+    return *hung ? NotResponding : Running;
+}
+
+bool BuildCloseList(CWindowServices& windows, ProcessId pid, std::vector<WindowId>& out)
+{
+    out.clear();
+    std::vector<WindowId> top;
+    if (!windows.TopLevelWindows(top))
+        return false;
+    for (WindowId w : top) {
+        if (windows.WindowProcessId(w) != pid)
+            continue;
+        out.push_back(w);
+        for (WindowId d : windows.DescendantWindows(w))
+            if (windows.WindowProcessId(d) == pid)
+                out.push_back(d);
+    }
+    return true;
+}

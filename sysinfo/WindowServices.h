@@ -1,0 +1,71 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sysinfo/ProcessEnum.h"
+
+// A window of the desktop's window system (an X11 window id, a Win32 window handle).
+using WindowId = std::uint64_t;
+inline constexpr WindowId kNoWindow = 0;
+
+// What the process layer needs to know of the windows of other processes. One implementation
+// per window system; without one, there are no windows anywhere.
+//
+// Call order: Refresh() takes a snapshot of the top-level windows (once per process snapshot);
+// the queries answer from the latest snapshot. Implementations must never block for long and
+// must answer "no windows" when the window system is gone. They may be called from more than
+// one thread (a close request runs on a worker thread), so they guard their snapshot.
+class CWindowServices {
+public:
+    virtual ~CWindowServices();
+
+    virtual void Refresh() = 0;
+    // The top-level windows in the system's order; false when the walk failed.
+    virtual bool TopLevelWindows(std::vector<WindowId>& out) = 0;
+    virtual ProcessId WindowProcessId(WindowId window) = 0;
+    // Whether the window has a parent or an owner (a dialog of another window).
+    virtual bool HasOwner(WindowId window) = 0;
+    // The windows below a top-level window, in the order a close request visits them.
+    virtual std::vector<WindowId> DescendantWindows(WindowId window) = 0;
+    virtual bool IsWindow(WindowId window) = 0;
+    // Whether the window's client does not answer; empty when the system cannot tell.
+    virtual std::optional<bool> IsHungWindow(WindowId window) = 0;
+    // Asks the window to close (never forces); waits for the delivery at most timeoutMs.
+    virtual void SendCloseRequest(WindowId window, std::uint32_t timeoutMs) = 0;
+};
+
+// The services of the desktop the program runs on, created on first use.
+CWindowServices& GetWindowServices();
+
+// "No window system": no windows anywhere.
+class CNullWindowServices final : public CWindowServices {
+public:
+    void Refresh() override {}
+    bool TopLevelWindows(std::vector<WindowId>& out) override
+    {
+        out.clear();
+        return true;
+    }
+    ProcessId WindowProcessId(WindowId) override { return kNoProcess; }
+    bool HasOwner(WindowId) override { return false; }
+    std::vector<WindowId> DescendantWindows(WindowId) override { return {}; }
+    bool IsWindow(WindowId) override { return false; }
+    std::optional<bool> IsHungWindow(WindowId) override { return std::nullopt; }
+    void SendCloseRequest(WindowId, std::uint32_t) override {}
+};
+
+// Queries built on the services, the same for every window system.
+
+// True at the first top-level window owned by the process.
+bool HasTopLevelWindow(CWindowServices& windows, ProcessId pid);
+// The first top-level window of the process, in the system's order, that has no owner.
+WindowId FindMainWindow(CWindowServices& windows, ProcessId pid);
+// Running / NotResponding from the process's main window; NotDefined without one or when the
+// system cannot tell.
+HungState GetHungState(CWindowServices& windows, ProcessId pid);
+// The windows a close request goes to, in order: each top-level window of the process, then its
+// descendants that belong to the process. False when the top-level walk failed.
+bool BuildCloseList(CWindowServices& windows, ProcessId pid, std::vector<WindowId>& out);

@@ -1,0 +1,35 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sysinfo/ProcessEnum.h"
+
+class CWindowServices;
+
+// Process control through pidfds. Each operation opens a pidfd for the key's id, reads the start
+// time of that id from procfs and goes on only when it is the key's: the pidfd then pins that
+// very process, so a signal or a wait through it can never reach a process that later took the
+// same id. A false result leaves the reason in errno.
+class CLinuxProcessControl {
+public:
+    CLinuxProcessControl(std::string procRoot, CWindowServices& windows);
+
+    bool EndProcess(const ProcessKey& process, bool polite, std::int32_t waitSeconds);
+    bool TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds);
+    bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds);
+    bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds);
+    bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass);
+    std::uint32_t ReadPriorityClass(ProcessId pid);
+
+    // A pidfd of the key's process, or -1 with errno ESRCH when it is gone or was replaced.
+    int OpenProcess(const ProcessKey& process);
+
+private:
+    std::string m_procRoot;
+    CWindowServices& m_windows;
+};
+
+// Waits up to timeoutMs for the process of a pidfd to end; true when it has ended.
+bool WaitPidfd(int pidfd, std::int64_t timeoutMs);

@@ -1,0 +1,249 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/OsVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#if defined(__linux__)
+#include "sysinfo/linux/OsRelease.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/utsname.h>
+#endif
+
+namespace {
+
+constexpr std::uint32_t kWin9x = 1;
+constexpr std::uint32_t kNt = 2;
+constexpr std::uint8_t kWorkstation = 1;
+constexpr std::uint8_t kServer = 3;
+// Marks the rows that must hand back the current code unchanged.
+constexpr OsKind kKeep = INT32_MIN;
+
+struct DecideCase {
+    OsVersionNumbers numbers;
+    OsKind expected;
+};
+
+TEST(OsVersionTest, DecidesKindFromVersionNumbers)
+{
+    const DecideCase cases[] = {
+        {{3, 51, kNt, kWorkstation}, 3},
+        {{3, 10, kNt, kServer}, 3},
+        // 4.0 is told apart only by the platform.
+        {{4, 0, kWin9x, 0}, 0},
+        {{4, 0, kNt, kWorkstation}, 4},
+        {{4, 0, kNt, kServer}, 4},
+        {{4, 0, 0, 0}, kKeep},
+        {{4, 0, 3, 0}, kKeep},
+        {{4, 10, kWin9x, 0}, 1},
+        {{4, 90, kWin9x, 0}, 2},
+        {{4, 1, kWin9x, 0}, kKeep},
+        {{5, 0, kNt, kWorkstation}, 5},
+        {{5, 1, kNt, kWorkstation}, 9},
+        {{5, 2, kNt, kServer}, 10},
+        {{5, 3, kNt, kWorkstation}, kKeep},
+        {{6, 0, kNt, kWorkstation}, 6},
+        {{6, 0, kNt, kServer}, 7},
+        {{6, 0, kNt, 0}, 7},
+        {{6, 1, kNt, kWorkstation}, 11},
+        {{6, 1, kNt, kServer}, 12},
+        {{6, 2, kNt, kWorkstation}, 13},
+        {{6, 2, kNt, kServer}, 14},
+        {{6, 3, kNt, kWorkstation}, 15},
+        {{6, 3, kNt, kServer}, 16},
+        {{6, 4, kNt, kWorkstation}, kKeep},
+        {{10, 0, kNt, kWorkstation}, 17},
+        {{10, 0, kNt, kServer}, 18},
+        {{10, 7, kNt, kWorkstation}, 17},
+        {{11, 0, kNt, kWorkstation}, kKeep},
+        {{7, 0, kNt, kWorkstation}, kKeep},
+        {{2, 0, kNt, kWorkstation}, kKeep},
+        {{0, 0, 0, 0}, kKeep},
+    };
+    for (const DecideCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numbers.major << "." << c.numbers.minor << " platform "
+                                        << c.numbers.platformId << " product "
+                                        << int(c.numbers.productType));
+        for (const OsKind current : {-1, 5}) {
+            const OsKind expected = c.expected == kKeep ? current : c.expected;
+            EXPECT_EQ(DecideOsKind(c.numbers, current), expected) << "current " << current;
+        }
+    }
+}
+
+TEST(OsVersionTest, NamesEveryKind)
+{
+    const struct {
+        OsKind kind;
+        const char* name;
+    } cases[] = {
+        {0, "Windows 95"},
+        {1, "Windows 98"},
+        {2, "Windows ME"},
+        {3, "Windows NT 3.51"},
+        {4, "Windows NT 4.0"},
+        {5, "Windows 2000"},
+        {6, "Windows Vista"},
+        {7, "Windows Server 2008"},
+        {9, "Windows XP"},
+        {10, "Windows Server 2003"},
+        {11, "Windows 7"},
+        {12, "Windows Server 2008 R2"},
+        {13, "Windows 8"},
+        {14, "Windows Server 2012"},
+        {15, "Windows 8.1"},
+        {16, "Windows Server 2012 R2"},
+        {17, "Windows 10"},
+        {18, "Windows Server 2016"},
+        {-1, "Unknown Windows"},
+        {8, "Unknown Windows"},
+        {19, "Unknown Windows"},
+        {-2, "Unknown Windows"},
+        {INT32_MAX, "Unknown Windows"},
+        {INT32_MIN, "Unknown Windows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(OsKindName(c.kind), c.name);
+    }
+}
+
+TEST(OsVersionTest, VersionsOutsideTheTableStayUnknown)
+{
+    EXPECT_EQ(OsKindName(DecideOsKind({10, 0, kNt, kWorkstation}, -1)), "Windows 10");  // also Windows 11
+    EXPECT_EQ(OsKindName(DecideOsKind({10, 0, kNt, kServer}, -1)), "Windows Server 2016");
+    EXPECT_EQ(OsKindName(DecideOsKind({11, 0, kNt, kWorkstation}, -1)), "Unknown Windows");
+    EXPECT_EQ(OsKindName(DecideOsKind({6, 4, kNt, kWorkstation}, -1)), "Unknown Windows");
+}
+
+#if defined(__linux__)
+
+TEST(OsVersionLinuxTest, AnswersAsCurrentNtSystem)
+{
+    EXPECT_EQ(GetOsKind(), -1);
+    EXPECT_FALSE(IsWin9xFamily());
+    EXPECT_TRUE(IsNtPlatformOrLater());
+    EXPECT_FALSE(IsWow64());
+}
+
+TEST(OsVersionLinuxTest, NameCarriesSystemBitness)
+{
+    const std::string name = GetOsName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name, ReadOsName(""));
+    const std::string withBitness = GetOsNameWithBitness();
+    ASSERT_EQ(withBitness.size(), name.size() + 4);
+    EXPECT_EQ(withBitness.substr(0, name.size()), name);
+    const std::string suffix = withBitness.substr(name.size());
+    // A 64-bit program can only run on a 64-bit system.
+    if (sizeof(void*) == 8)
+        EXPECT_EQ(suffix, " 64x");
+    else
+        EXPECT_TRUE(suffix == " 32x" || suffix == " 64x") << suffix;
+}
+
+TEST(OsVersionLinuxTest, ParsesPrettyName)
+{
+    const struct {
+        const char* content;
+        const char* expected;
+    } cases[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+        {"PRETTY_NAME='Fedora Linux 39'\n", "Fedora Linux 39"},
+        {"PRETTY_NAME=Arch\n", "Arch"},
+        {"PRETTY_NAME=Plain\\ Name", "Plain Name"},
+        {"PRETTY_NAME=\"Say \\\"hi\\\" \\\\ \\$HOME \\`x\\`\"", "Say \"hi\" \\ $HOME `x`"},
+        {"PRETTY_NAME=\"a\\nb\"", "a\\nb"},
+        {"PRETTY_NAME='a\\b \"c\"'", "a\\b \"c\""},
+        {"PRETTY_NAME=\"Ubuntu 22.04\" # LTS", "Ubuntu 22.04"},
+        {"PRETTY_NAME=\"Win\"\r\nNAME=x\r\n", "Win"},
+        {"PRETTY_NAME=\"unterminated", "unterminated"},
+        {"NAME=\"X\"\nPRETTY_NAME=\"Y\"\nVERSION_ID=1\n", "Y"},
+        {"# PRETTY_NAME=\"comment\"\nPRETTY_NAME=\"Real\"\n", "Real"},
+        {"PRETTY_NAME=\"Old\"\nPRETTY_NAME=\"New\"\n", "New"},
+        {"NAME=\"PRETTY_NAME=no\"\n", ""},
+        {"XPRETTY_NAME=no\nPRETTY_NAME_X=no\n", ""},
+        {"PRETTY_NAME=\n", ""},
+        {"PRETTY_NAME=\"\"\n", ""},
+        {"", ""},
+        {"\n\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(ParseOsReleasePrettyName(c.content), c.expected);
+    }
+}
+
+TEST(OsVersionLinuxTest, MachineBitness)
+{
+    for (const char* machine : {"x86_64", "aarch64", "aarch64_be", "ppc64", "ppc64le", "s390x",
+                                "riscv64", "mips64", "sparc64", "loongarch64"})
+        EXPECT_TRUE(IsMachine64Bit(machine)) << machine;
+    for (const char* machine : {"i686", "i386", "armv7l", "armv8l", "s390", "ppc", "mips",
+                                "riscv32", ""})
+        EXPECT_FALSE(IsMachine64Bit(machine)) << machine;
+}
+
+class OsReleaseFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kes-osrelease-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        m_root = pattern;
+        std::filesystem::create_directories(m_root + "/etc");
+        std::filesystem::create_directories(m_root + "/usr/lib");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    void Write(const std::string& relative, const std::string& content)
+    {
+        std::ofstream(m_root + relative, std::ios::binary) << content;
+    }
+
+    static std::string KernelName()
+    {
+        struct utsname info {};
+        return uname(&info) == 0 ? std::string("Linux ") + info.release : "Linux";
+    }
+
+    std::string m_root;
+};
+
+TEST_F(OsReleaseFileTest, EtcFileComesFirst)
+{
+    Write("/etc/os-release", "PRETTY_NAME=\"From Etc\"\n");
+    Write("/usr/lib/os-release", "PRETTY_NAME=\"From Usr\"\n");
+    EXPECT_EQ(ReadOsName(m_root), "From Etc");
+}
+
+TEST_F(OsReleaseFileTest, UsrLibFileWhenEtcFileIsMissing)
+{
+    Write("/usr/lib/os-release", "PRETTY_NAME=\"From Usr\"\n");
+    EXPECT_EQ(ReadOsName(m_root), "From Usr");
+}
+
+TEST_F(OsReleaseFileTest, KernelReleaseWithoutPrettyName)
+{
+    EXPECT_EQ(ReadOsName(m_root), KernelName());
+    // An etc file is used alone, even when it names nothing.
+    Write("/etc/os-release", "NAME=Custom\n");
+    Write("/usr/lib/os-release", "PRETTY_NAME=\"From Usr\"\n");
+    EXPECT_EQ(ReadOsName(m_root), KernelName());
+}
+
+#endif
+
+}

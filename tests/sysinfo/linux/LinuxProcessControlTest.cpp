@@ -1,0 +1,268 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "TestChild.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/WindowServices.h"
+#include "sysinfo/linux/LinuxProcessControl.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+ProcessKey KeyOf(pid_t pid)
+{
+    CLinuxProcessEnum e;
+    LinuxProcessRecord rec;
+    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
+        return {};
+    return {rec.entry.processId, rec.entry.startTime};
+}
+
+TEST(ProcessControl, TerminateWithAndWithoutWait)
+{
+    {
+        TestChild child;
+        const auto t = Clock::now();
+        EXPECT_TRUE(TerminateAndWait(KeyOf(child.pid()), 5));
+        EXPECT_LT(SecondsSince(t), 2.0);
+        EXPECT_TRUE(child.Reap(1000));
+    }
+    {
+        TestChild child;
+        EXPECT_TRUE(TerminateAndWait(KeyOf(child.pid()), 0));
+        EXPECT_TRUE(child.Reap(2000));
+    }
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        ::kill(child.pid(), SIGKILL);
+        ASSERT_TRUE(child.Reap(2000));
+        errno = 0;
+        EXPECT_FALSE(TerminateAndWait(key, 0));
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_FALSE(GetProcessEnum().EndProcess(key, false, 5));
+    }
+}
+
+TEST(ProcessControl, ActsOnlyOnTheProcessOfTheKey)
+{
+    TestChild child;
+    ProcessKey stale = KeyOf(child.pid());
+    stale.startTime -= 1;
+    errno = 0;
+    EXPECT_FALSE(TerminateAndWait(stale, 0));
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(SetProcessPriority(stale, IDLE_PRIORITY_CLASS));
+    EXPECT_FALSE(RequestClose(stale, 0));
+    EXPECT_TRUE(WaitForProcessEnd(stale, 1));  // cannot be opened: counts as ended
+    EXPECT_FALSE(child.Reap(100));
+    EXPECT_TRUE(child.Alive());
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+}
+
+TEST(ProcessControl, WaitForProcessEnd)
+{
+    TestChild ends({"--exit-after", "300"});
+    const auto t = Clock::now();
+    EXPECT_TRUE(WaitForProcessEnd(KeyOf(ends.pid()), 5));
+    EXPECT_LT(SecondsSince(t), 3.0);
+
+    TestChild stays;
+    const auto t2 = Clock::now();
+    EXPECT_FALSE(WaitForProcessEnd(KeyOf(stays.pid()), 1));
+    EXPECT_GE(SecondsSince(t2), 0.95);
+    EXPECT_TRUE(stays.Alive());
+}
+
+TEST(ProcessControl, PoliteRequestToWindowlessProcess)
+{
+    TestChild child;
+    const ProcessKey key = KeyOf(child.pid());
+    // Nothing to send to: without a wait that is done at once; with one it fails after it.
+    EXPECT_TRUE(RequestClose(key, 0));
+    const auto t = Clock::now();
+    EXPECT_FALSE(GetProcessEnum().EndProcess(key, true, 5));
+    const double took = SecondsSince(t);
+    EXPECT_GE(took, 4.9);
+    EXPECT_LT(took, 7.0);
+    EXPECT_TRUE(child.Alive());
+}
+
+int NiceOf(pid_t tid)
+{
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+}
+
+TEST(ProcessControl, PriorityReachesEveryThread)
+{
+    TestChild child({"--threads", "5"});
+    const ProcessKey key = KeyOf(child.pid());
+    const std::vector<pid_t> tids = ThreadIds(child.pid());
+    ASSERT_EQ(tids.size(), 5u);
+
+    ASSERT_TRUE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
+    for (pid_t tid : tids)
+        EXPECT_EQ(NiceOf(tid), 16) << tid;
+    EXPECT_EQ(ReadPriorityClass(key.pid), IDLE_PRIORITY_CLASS);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "raising a priority needs root";
+    ASSERT_TRUE(SetProcessPriority(key, HIGH_PRIORITY_CLASS));
+    for (pid_t tid : tids)
+        EXPECT_EQ(NiceOf(tid), -16) << tid;
+    EXPECT_EQ(ReadPriorityClass(key.pid), HIGH_PRIORITY_CLASS);
+
+    ASSERT_TRUE(SetProcessPriority(key, REALTIME_PRIORITY_CLASS));
+    for (pid_t tid : tids) {
+        EXPECT_EQ(::sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK, SCHED_RR) << tid;
+        sched_param p{};
+        ::sched_getparam(tid, &p);
+        EXPECT_EQ(p.sched_priority, 9);
+    }
+    EXPECT_EQ(ReadPriorityClass(key.pid), REALTIME_PRIORITY_CLASS);
+
+    ASSERT_TRUE(SetProcessPriority(key, NORMAL_PRIORITY_CLASS));
+    for (pid_t tid : tids) {
+        EXPECT_EQ(::sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK, SCHED_OTHER) << tid;
+        EXPECT_EQ(NiceOf(tid), 0) << tid;
+    }
+    EXPECT_FALSE(SetProcessPriority(key, 12345));
+}
+
+// Runs body in a child process as an unprivileged user; its exit code is the result.
+int AsNobody(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 91;
+}
+
+TEST(ProcessControl, RefusedActsAreFailures)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process another user may not touch";
+    TestChild child;
+    const ProcessKey key = KeyOf(child.pid());
+    const int rc = AsNobody([&] {
+        errno = 0;
+        if (TerminateAndWait(key, 0))
+            return 1;  // a refused kill reported as done
+        if (errno != EPERM)
+            return 2;
+        if (SetProcessPriority(key, HIGH_PRIORITY_CLASS))
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(child.Alive());
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+}
+
+// In a private PID namespace (where ids are small and the next one can be chosen), a process
+// ends and a new one gets its id: a request made with the old process's key must not reach
+// the new one.
+int PidReuseScenario()
+{
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        return 20;
+    const pid_t a = ::fork();
+    if (a == 0) {
+        for (;;)
+            ::pause();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ProcessKey keyA = KeyOf(a);
+    if (keyA.pid != static_cast<ProcessId>(a))
+        return 21;
+    ::kill(a, SIGKILL);
+    ::waitpid(a, nullptr, 0);
+    // Start times are in clock ticks: let at least one pass so the two processes differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (FILE* f = std::fopen("/proc/sys/kernel/ns_last_pid", "w")) {
+        std::fprintf(f, "%d", a - 1);
+        std::fclose(f);
+    }
+    const pid_t b = ::fork();
+    if (b == 0) {
+        for (;;)
+            ::pause();
+    }
+    if (b != a) {
+        ::kill(b, SIGKILL);
+        return 22;  // the id was not taken again
+    }
+    int result = 0;
+    CLinuxProcessControl control("/proc", GetWindowServices());
+    errno = 0;
+    if (control.TerminateAndWait(keyA, 5) || errno != ESRCH)
+        result = 23;
+    else if (control.SetProcessPriority(keyA, IDLE_PRIORITY_CLASS))
+        result = 24;
+    else if (control.RequestClose(keyA, 0))
+        result = 25;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (result == 0 && (::waitpid(b, nullptr, WNOHANG) != 0 || ::kill(b, 0) != 0))
+        result = 26;  // the newcomer was hit
+    if (result == 0 && ::getpriority(PRIO_PROCESS, static_cast<id_t>(b)) != 0)
+        result = 27;
+    // The newcomer's own key does reach it.
+    if (result == 0 && !control.TerminateAndWait(KeyOf(b), 5))
+        result = 28;
+    ::kill(b, SIGKILL);
+    ::waitpid(b, nullptr, 0);
+    return result;
+}
+
+TEST(ProcessControl, PidReuseIsNeverHit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a private PID namespace needs root";
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+            ::_exit(77);
+        const pid_t init = ::fork();  // pid 1 of the new namespace
+        if (init == 0)
+            ::_exit(PidReuseScenario());
+        int status = 0;
+        ::waitpid(init, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+    }
+    int status = 0;
+    ::waitpid(outer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private PID namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

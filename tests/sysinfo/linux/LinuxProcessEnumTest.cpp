@@ -1,0 +1,160 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "TestChild.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
+namespace {
+
+const std::string kData = KES_TEST_DATA_DIR;
+
+std::vector<std::string> FixtureSystemDirs()
+{
+    const std::string s = kData + "/sysdirs";
+    return {s + "/usr/sbin", s + "/usr/bin", s + "/sbin", s + "/bin"};
+}
+
+std::map<ProcessId, LinuxProcessRecord> Walk(CLinuxProcessEnum& e, std::vector<ProcessId>* order = nullptr)
+{
+    std::map<ProcessId, LinuxProcessRecord> out;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        out[id] = e.Current();
+        if (order)
+            order->push_back(id);
+    }
+    return out;
+}
+
+TEST(LinuxProcessEnum, FixtureNamesAndPaths)
+{
+    CLinuxProcessEnum e(kData + "/procfs", FixtureSystemDirs());
+    const auto all = Walk(e);
+    const std::string sys = kData + "/sysdirs";
+    struct Case {
+        ProcessId pid;
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {1, "systemd", "/usr/lib/systemd/systemd"},
+        {2, "kthreadd", ""},                                   // kernel thread: no path
+        {100, "a) b (c\nd", ""},                                // name from stat, nothing found
+        {200, "defunct-thing", ""},                             // zombie
+        {300, "longprogramname-x", sys + "/sbin/longprogramname-x"},  // cut short name agrees
+        {301, "myscript", sys + "/usr/bin/myscript"},          // argv[0] disagrees; /usr/bin first
+        {302, "sleep", sys + "/usr/bin/sleep"},
+        {400, "sleep", "/usr/bin/sleep"},
+        {403, "nicer", "/home/user/my tools/nicer"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(all.count(c.pid)) << c.pid;
+        EXPECT_EQ(all.at(c.pid).entry.name, c.name) << c.pid;
+        EXPECT_EQ(all.at(c.pid).path, c.path) << c.pid;
+    }
+    EXPECT_TRUE(all.at(2).kernelThread);
+    EXPECT_EQ(all.at(200).state, 'Z');
+    // A stat cut short and a directory without stat (a process that went away) are left out.
+    EXPECT_EQ(all.count(500), 0u);
+    EXPECT_EQ(all.count(600), 0u);
+    EXPECT_EQ(all.size(), 11u);
+}
+
+TEST(LinuxProcessEnum, FixtureFieldsAndPriorities)
+{
+    CLinuxProcessEnum e(kData + "/procfs", FixtureSystemDirs());
+    std::vector<ProcessId> order;
+    const auto all = Walk(e, &order);
+    // Snapshot order is the directory's; the fixture's ids all appear once.
+    EXPECT_EQ(order.size(), all.size());
+
+    const LinuxProcessRecord& sleep = all.at(400);
+    EXPECT_EQ(sleep.entry.parentProcessId, 1u);
+    EXPECT_EQ(sleep.entry.threadCount, 3);
+    EXPECT_EQ(sleep.entry.startTime, 2400u);
+    EXPECT_EQ(sleep.entry.usageCount, 0);
+    EXPECT_EQ(sleep.entry.moduleId, 0u);
+    struct Case {
+        ProcessId pid;
+        std::uint32_t cls;
+        std::int32_t base;
+    } cases[] = {{400, HIGH_PRIORITY_CLASS, 13},
+                 {401, REALTIME_PRIORITY_CLASS, 24},
+                 {402, IDLE_PRIORITY_CLASS, 4},
+                 {403, BELOW_NORMAL_PRIORITY_CLASS, 6},
+                 {1, NORMAL_PRIORITY_CLASS, 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(all.at(c.pid).priorityClass, c.cls) << c.pid;
+        EXPECT_EQ(all.at(c.pid).entry.basePriority, c.base) << c.pid;
+    }
+}
+
+TEST(LinuxProcessEnum, CursorProtocol)
+{
+    CLinuxProcessEnum e(kData + "/procfs", FixtureSystemDirs());
+    ProcessId last = kNoProcess;
+    int n = 0;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        EXPECT_EQ(e.GetProcessId(), id);
+        last = id;
+        ++n;
+    }
+    EXPECT_EQ(n, 11);
+    // After the end the entry keeps the last process; Next stays at the end.
+    EXPECT_EQ(e.GetProcessId(), last);
+    EXPECT_EQ(e.Next(), kNoProcess);
+    // A second walk sees the same processes.
+    int again = 0;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+        ++again;
+    EXPECT_EQ(again, n);
+
+    CLinuxProcessEnum missing(kData + "/no-such-procfs");
+    EXPECT_EQ(missing.First(), kNoProcess);
+}
+
+TEST(LinuxProcessEnum, RealChild)
+{
+    TestChild child({"--threads", "4"});
+    CLinuxProcessEnum e;
+    bool found = false;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        if (id != static_cast<ProcessId>(child.pid()))
+            continue;
+        found = true;
+        EXPECT_EQ(e.GetName(), "kes-testchild");
+        EXPECT_EQ(e.GetPath(), TestChildPath());
+        EXPECT_EQ(e.GetParentProcessId(), static_cast<ProcessId>(::getpid()));
+        EXPECT_EQ(e.GetThreadCount(), 4);
+        EXPECT_EQ(e.QueryPriorityClass(), NORMAL_PRIORITY_CLASS);
+        EXPECT_EQ(e.GetBasePriority(), 8);
+        EXPECT_EQ(e.GetHungState(), NotDefined);
+        EXPECT_FALSE(e.HasTopLevelWindow(id));
+        EXPECT_NE(e.GetStartTime(), 0u);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(LinuxProcessEnum, OwnProcessAndKernelThreads)
+{
+    CLinuxProcessEnum e;
+    bool self = false;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        if (id == static_cast<ProcessId>(::getpid())) {
+            self = true;
+            char buf[4096];
+            const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            EXPECT_EQ(e.GetPath(), std::string(buf, static_cast<std::size_t>(n)));
+        }
+        if (e.Current().kernelThread) {
+            EXPECT_EQ(e.GetPath(), "");
+        }
+    }
+    EXPECT_TRUE(self);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Kestrum - process viewer and task manager.
+#include "TestChild.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+std::string TestChildPath()
+{
+    return std::string(KES_TEST_HELPER_DIR) + "/kes-testchild";
+}
+
+TestChild::TestChild(std::vector<std::string> args, bool waitReady)
+{
+    args.insert(args.begin(), TestChildPath());
+    Spawn(args, waitReady);
+}
+
+TestChild TestChild::Program(std::vector<std::string> argv)
+{
+    TestChild c{Empty{}};
+    c.Spawn(argv, false);
+    return c;
+}
+
+TestChild::TestChild(TestChild&& other) noexcept
+    : m_pid(other.m_pid), m_reaped(other.m_reaped)
+{
+    other.m_pid = -1;
+}
+
+void TestChild::Spawn(const std::vector<std::string>& argv, bool waitReady)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> cargv;
+    for (const std::string& a : argv)
+        cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    const int rc = posix_spawn(&m_pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        m_pid = -1;
+        throw std::runtime_error("posix_spawn " + argv[0]);
+    }
+    if (waitReady) {
+        char buf[6] = {};
+        std::size_t got = 0;
+        while (got < sizeof buf) {
+            const ssize_t n = ::read(fds[0], buf + got, sizeof buf - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fds[0]);
+}
+
+bool TestChild::Reap(int timeoutMs)
+{
+    if (m_pid <= 0 || m_reaped)
+        return m_reaped;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_reaped = true;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool TestChild::Alive() const
+{
+    return m_pid > 0 && !m_reaped && ::kill(m_pid, 0) == 0;
+}
+
+TestChild::~TestChild()
+{
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+std::vector<pid_t> ThreadIds(pid_t pid)
+{
+    std::vector<pid_t> tids;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9')
+                tids.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
+        ::closedir(d);
+    }
+    return tids;
+}

@@ -1,0 +1,38 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A child process the test started: kes-testchild (or another program), started with
+// posix_spawn; the constructor returns once the test child has written "ready". The destructor
+// kills it if it still runs and reaps it.
+class TestChild {
+public:
+    TestChild() : TestChild(std::vector<std::string>{}) {}
+    explicit TestChild(std::vector<std::string> args, bool waitReady = true);
+    static TestChild Program(std::vector<std::string> argv);  // any program, no ready line
+    ~TestChild();
+    TestChild(TestChild&& other) noexcept;
+    TestChild(const TestChild&) = delete;
+    TestChild& operator=(const TestChild&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // Reaps the child if it has ended (waiting up to timeoutMs); true when it was reaped.
+    bool Reap(int timeoutMs);
+    bool Alive() const;
+
+private:
+    struct Empty {};
+    explicit TestChild(Empty) {}
+    void Spawn(const std::vector<std::string>& argv, bool waitReady);
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+};
+
+std::string TestChildPath();
+
+// The thread ids of a process, from /proc.
+std::vector<pid_t> ThreadIds(pid_t pid);

@@ -1,0 +1,42 @@
+// Kestrum - process viewer and task manager.
+#include "tools/ListExport.h"
+
+namespace {
+
+// Characters, not bytes: UTF-8 continuation bytes do not count.
+std::size_t CharacterCount(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+void AppendCells(std::string& out, const std::vector<std::string>& cells)
+{
+    for (const std::string& c : cells) {
+        out += c;
+        out += '\t';
+    }
+}
+
+}  // namespace
+
+std::string FormatListText(const std::vector<std::string>& headers,
+                           const std::vector<std::vector<std::string>>& rows,
+                           const std::string& eol)
+{
+    std::string header;
+    AppendCells(header, headers);
+    std::string out = header;
+    out += eol;
+    const std::size_t width = CharacterCount(header);
+    out.append(width > 0 ? width : 1, '-');
+    out += eol;
+    for (const auto& row : rows) {
+        AppendCells(out, row);
+        out += eol;
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sysinfo/ProcessEnum.h"
+
+// The columns of the process list and the texts of their cells.
+enum ProcessColumn : int {
+    ColModule = 0,
+    ColPath,
+    ColParentProcess,
+    ColThreadsCount,
+    ColProcessPriority,
+    ColThreadBasePriority,
+    ColReferences,
+    ColState,
+    ProcessColumnCount
+};
+
+// Header texts from the string table, in column order.
+std::vector<std::string> ProcessColumnHeaders();
+
+// "Normal (32)" for a named class, the bare number otherwise ("16384", "0").
+std::string PriorityClassText(std::uint32_t priorityClass);
+// "Time Critical (15)" for a named level, the bare number otherwise ("8").
+std::string BasePriorityText(std::int32_t basePriority);
+std::string HungStateText(HungState state);
+
+// The cells of the entry under the enumerator's cursor, in column order.
+std::vector<std::string> ProcessRowCells(CProcessEnum& processes);

@@ -1,0 +1,13 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+// printf-style formatting into a std::string ("%s (%d)", "%X", "%u" of the program's texts).
+std::string StrFormat(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string StrFormatV(const char* format, std::va_list args);

@@ -1,0 +1,12 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Fixed format, independent of the user's locale: groups of three digits separated by one
+// space, no decimals, negative numbers in parentheses. FormatNumber(-1234) is "(1 234)".
+std::string FormatNumber(std::int32_t value);
+
+// The system's text for an errno value; empty when the system has none for it.
+std::string GetSystemErrorText(int error);

@@ -1,0 +1,27 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Path helpers on UTF-8 text. Both "\" and "/" separate folders, so Windows paths with drive
+// letters ("D:\Windows\notepad.exe", "D:notepad.exe") split the same way as Linux paths.
+
+// The file name with its extension; empty for an empty path or one that ends with a separator.
+std::string GetPathFileName(const std::string& path);
+
+// Drive and folder parts, ending with a separator; empty when the path has neither. The folder
+// part keeps the path's own last separator; a bare drive gets "\" ("D:notepad.exe" -> "D:\").
+// A drive is an ASCII letter and ":" at the very start.
+std::string GetPathDirectory(const std::string& path);
+
+// Full path of the running executable, and its folder (ending with a separator).
+std::string GetModulePath();
+std::string GetModuleDirectory();
+
+// True when the path names an existing file that is not a directory; a path whose attributes
+// cannot be read for lack of permission counts as existing.
+bool FileExists(const std::string& path);
+
+// Low 32 bits of the size of the first file matching a path or wildcard pattern; 0 when none.
+std::uint32_t GetFileSizeLow(const std::string& pathOrPattern);

@@ -1,0 +1,239 @@
+// Kestrum - process viewer and task manager.
+#include "util/TextUtil.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A decoded unit is a code point, or a byte of an invalid sequence tagged with this bit so that
+// it never equals a code point.
+constexpr std::uint32_t kInvalidByte = 0x80000000u;
+
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF). On a bad sequence only
+// its first byte is taken as invalid and decoding goes on with the next byte.
+std::uint32_t DecodeNext(const std::string& text, std::size_t& pos)
+{
+    const unsigned char b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        value = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        value = b0 & 0x0Fu;
+        if (b0 == 0xE0)
+            low = 0xA0;
+        else if (b0 == 0xED)
+            high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        value = b0 & 0x07u;
+        if (b0 == 0xF0)
+            low = 0x90;
+        else if (b0 == 0xF4)
+            high = 0x8F;
+    }
+    if (length == 0 || text.size() - pos < length) {
+        ++pos;
+        return kInvalidByte | b0;
+    }
+    const unsigned char b1 = static_cast<unsigned char>(text[pos + 1]);
+    if (b1 < low || b1 > high) {
+        ++pos;
+        return kInvalidByte | b0;
+    }
+    value = (value << 6) | (b1 & 0x3Fu);
+    for (std::size_t i = 2; i < length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[pos + i]);
+        if (!IsContinuation(b)) {
+            ++pos;
+            return kInvalidByte | b0;
+        }
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    pos += length;
+    return value;
+}
+
+void AppendUnit(std::string& out, std::uint32_t unit)
+{
+    if (unit & kInvalidByte) {
+        out += static_cast<char>(unit & 0xFFu);
+    } else if (unit < 0x80) {
+        out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+        out += static_cast<char>(0xC0 | (unit >> 6));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0x10000) {
+        out += static_cast<char>(0xE0 | (unit >> 12));
+        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (unit >> 18));
+        out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+}
+
+std::string MapCase(const std::string& text, char32_t (*map)(char32_t))
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::uint32_t unit = DecodeNext(text, pos);
+        AppendUnit(out, (unit & kInvalidByte) ? unit : static_cast<std::uint32_t>(map(unit)));
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> Decode(const std::string& text)
+{
+    std::vector<std::uint32_t> units;
+    units.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();)
+        units.push_back(DecodeNext(text, pos));
+    return units;
+}
+
+// Yields the UTF-16 code units of UTF-8 text one by one. An invalid byte yields 0x10000 + byte,
+// above every code unit, so texts that differ only in invalid bytes still have a fixed order.
+class Utf16Reader {
+public:
+    explicit Utf16Reader(const std::string& text) : m_text(text) {}
+
+    bool Next(std::uint32_t& unit)
+    {
+        if (m_lowSurrogate != 0) {
+            unit = m_lowSurrogate;
+            m_lowSurrogate = 0;
+            return true;
+        }
+        if (m_pos >= m_text.size())
+            return false;
+        const std::uint32_t decoded = DecodeNext(m_text, m_pos);
+        if (decoded & kInvalidByte) {
+            unit = 0x10000 + (decoded & 0xFFu);
+        } else if (decoded >= 0x10000) {
+            const std::uint32_t offset = decoded - 0x10000;
+            unit = 0xD800 + (offset >> 10);
+            m_lowSurrogate = 0xDC00 + (offset & 0x3FF);
+        } else {
+            unit = decoded;
+        }
+        return true;
+    }
+
+private:
+    const std::string& m_text;
+    std::size_t m_pos = 0;
+    std::uint32_t m_lowSurrogate = 0;
+};
+
+std::string TrimSpaces(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}
+
+std::string ToUpperInvariant(const std::string& text)
+{
+    return MapCase(text, UpperCaseCodePoint);
+}
+
+bool WildcardMatch(const std::string& text, const std::string& pattern, bool ignoreCase)
+{
+    const std::vector<std::uint32_t> t = Decode(ignoreCase ? ToUpperInvariant(text) : text);
+    const std::vector<std::uint32_t> p = Decode(ignoreCase ? ToUpperInvariant(pattern) : pattern);
+
+    // One restart point, after the last "*" seen: on a mismatch that "*" takes one more unit of
+    // text. A later "*" replaces the point, so the work stays within text length times pattern
+    // length.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t ti = 0;
+    std::size_t pi = 0;
+    std::size_t restartPattern = kNone;
+    std::size_t restartText = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            ++pi;
+            if (pi == p.size())
+                return true;
+            restartPattern = pi;
+            restartText = ti;
+        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (restartPattern != kNone) {
+            pi = restartPattern;
+            ti = ++restartText;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
+    return pi == p.size();
+}
+
+int CompareOrdinal(const std::string& a, const std::string& b)
+{
+    if (&a == &b)
+        return 0;
+    Utf16Reader readerA(a);
+    Utf16Reader readerB(b);
+    for (;;) {
+        std::uint32_t unitA = 0;
+        std::uint32_t unitB = 0;
+        const bool hasA = readerA.Next(unitA);
+        const bool hasB = readerB.Next(unitB);
+        if (!hasA || !hasB)
+            return hasA ? 1 : (hasB ? -1 : 0);
+        if (unitA != unitB)
+            return unitA < unitB ? -1 : 1;
+    }
+}
+
+int CompareText(const std::string& a, const std::string& b, bool ignoreCase)
+{
+    if (!ignoreCase)
+        return CompareOrdinal(a, b);
+    if (&a == &b)
+        return 0;
+    // Emptiness is decided before trimming: "" sorts before " ".
+    if (a.empty() || b.empty())
+        return a.empty() ? (b.empty() ? 0 : -1) : 1;
+    return CompareOrdinal(TrimSpaces(MapCase(a, LowerCaseCodePoint)),
+                          TrimSpaces(MapCase(b, LowerCaseCodePoint)));
+}
+
+std::string NormalizeNumberText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == ',')
+            out += '.';
+        else if (c != ' ')
+            out += c;
+    }
+    return out;
+}
