@@ -23,5 +23,6 @@ std::string GetModuleDirectory();
 // cannot be read for lack of permission counts as existing.
 bool FileExists(const std::string& path);
 
-// Low 32 bits of the size of the first file matching a path or wildcard pattern; 0 when none.
+// Low 32 bits of the size of the first file, in name order, matching a path or a pattern whose
+// only wildcards are "*" and "?"; 0 when none matches or the match is a folder.
 std::uint32_t GetFileSizeLow(const std::string& pathOrPattern);
