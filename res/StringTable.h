@@ -18,7 +18,7 @@ inline constexpr std::uint32_t IDS_STATE_NOT_DEFINED = 61491;
 inline constexpr std::uint32_t IDS_STATE_RUNNING = 61492;
 inline constexpr std::uint32_t IDS_STATE_NOT_RESPONDING = 61493;
 inline constexpr std::uint32_t IDS_COL_STATE = 61494;
-// Texts of our own front ends, outside the ranges of the original table.
+// Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 }
 

@@ -14,7 +14,7 @@ std::string ToUpperInvariant(const std::string& text);
 // With ignoreCase both sides are upper-cased with ToUpperInvariant first.
 bool WildcardMatch(const std::string& text, const std::string& pattern, bool ignoreCase);
 
-// -1, 0 or 1 by UTF-16 code units (the order of the Windows program and of Qt's QString).
+// -1, 0 or 1 by UTF-16 code units (the order of Windows and of Qt's QString).
 // Bytes of invalid sequences sort after every character, so only equal texts compare equal.
 int CompareOrdinal(const std::string& a, const std::string& b);
 
