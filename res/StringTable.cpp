@@ -1,6 +1,9 @@
 // Kestrum - process viewer and task manager.
 #include "res/StringTable.h"
 
+#include "res/CommandIds.h"
+#include "res/Links.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -12,19 +15,77 @@ struct Entry {
     const char* text;
 };
 
-// Sorted by id.
 constexpr Entry kStrings[] = {
+    {128, "Kestrum 5.25 - " KES_SITE_ADDRESS "\n\nKestr\n\n\nKestrum50.Document\nKestr Document"},
+    {cmd::ID_VIEW_MODULES, "Show modules bar\nModules"},
+    {cmd::ID_VIEW_THREADS, "Show threads bar\nThreads"},
+    {cmd::ID_REFRESH, "Refresh list\nRefresh"},
+    {cmd::ID_KILL, "Terminate selected item\nKill"},
+    {cmd::ID_NOTIFY, "Ask the selected process to close its windows\nNotify"},
+    {cmd::ID_AUTO_UPDATE, "Update list automatically\nAuto Update"},
+    {cmd::ID_FIND_MODULE, "Find module in processes\nFind Module"},
+    {cmd::ID_RESTORE, "Restore the main window\nRestore"},
+    {cmd::ID_AUTO_RESIZE, "Resize columns by width automatically\nAuto Resize"},
+    {cmd::ID_RATE_HIGHEST, "Update every second\nHighest"},
+    {cmd::ID_RATE_ABOVE_NORMAL, "Update every 2 seconds\nAbove Normal"},
+    {cmd::ID_RATE_NORMAL, "Update every 3 seconds\nNormal"},
+    {cmd::ID_RATE_BELOW_NORMAL, "Update every 5 seconds\nBelow Normal"},
+    {cmd::ID_RATE_LOWEST, "Update every 10 seconds\nLowest"},
+    {cmd::ID_SUSPEND_THREAD, "Suspend or resume the selected thread\nSuspend"},
+    {cmd::ID_ALL_MODULES, "Show the modules of all processes\nAll Modules"},
+    {cmd::ID_CALC_SIZE, "Add up the sizes of the listed modules\nCalc Size"},
+    {cmd::ID_PROPERTIES, "Show the properties of the selected file\nProperties"},
+    {cmd::ID_CUSTOMIZE_TOOLBAR, "Arrange the toolbar buttons\nCustomize Toolbar"},
+    {cmd::ID_GRID_LINES, "Show grid lines in the lists\nGrid Lines"},
+    {cmd::ID_ON_INTERNET, "Visit to Kestrum Home Page\nKestrum On Internet"},
+    {cmd::ID_SEND_EMAIL, "Write an e-mail to the authors\nSend Email"},
+    {cmd::ID_SHOW_APPS_ONLY, "Show applications only in processes list\nShow Applications Only"},
+    {cmd::ID_EXTERNAL_VIEWERS, "Define the external viewers\nConfigure External Viewers"},
+    {cmd::ID_CUSTOMIZE_KEYBOARD, "Customize the keyboard\nCustomize Keyboard"},
+    {cmd::ID_SUPPORT, "Open the support page\nSupport"},
+    {cmd::ID_FORUM, "Open the forum\nForum"},
+    {cmd::ID_FILE_OPEN, "Start a new process\nCreate Process"},
+    {cmd::ID_FILE_SAVE, "Save the list as a text file\nSave"},
+    {cmd::ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
+    {cmd::ID_FILE_PRINT, "Print the list\nPrint"},
+    {cmd::ID_FILE_PRINT_DIRECT, "Print the list with the current options\nQuick Print"},
+    {cmd::ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+    {cmd::ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
+    {cmd::ID_APP_ABOUT, "Display program information, version number and copyright\nAbout Kestrum"},
+    {cmd::ID_APP_EXIT, "Quit the application\nExit"},
+    {cmd::ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},
+    {cmd::ID_PREV_PANE, "Switch back to the previous window pane\nPrevious Pane"},
+    {cmd::ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+    {cmd::ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+    {57344, "Kestrum"},
     {ids::IDS_COL_PARENT_PROCESS, "Parent Process"},
     {ids::IDS_COL_THREADS_COUNT, "Threads Count"},
+    {61451, "Threads"},
+    {61452, "Modules"},
     {ids::IDS_COL_THREAD_BASE_PRIORITY, "Thread Base Priority"},
     {ids::IDS_COL_REFERENCES, "References"},
     {ids::IDS_COL_MODULE, "Module"},
     {ids::IDS_COL_PATH, "Path"},
+    {61470, "Found %d modules."},
+    {61471, "Kill process %s?"},
+    {61472, "Cant kill\n%s."},
+    {61473, "Executable Files (*.exe)|*.exe|All Files (*.*)|*.*||"},
+    {61474, "Cannot create process %s."},
+    {61475, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"},
+    {61476, "Processes"},
+    {61477, "Error:\n%s"},
+    {61478, "Size: %s kb\nModules: %d"},
+    {61481, KES_NOTICE_TEXT},
+    {61482, KES_AUTHORS_NAME},
+    {61483, KES_SITE_ADDRESS},
+    {61484, "Report On Fail"},
     {ids::IDS_COL_PROCESS_PRIORITY, "Process Priority"},
+    {61486, "Cant changed priority of %s."},
     {ids::IDS_STATE_NOT_DEFINED, "Not Defined"},
     {ids::IDS_STATE_RUNNING, "Running"},
     {ids::IDS_STATE_NOT_RESPONDING, "Not Responding"},
     {ids::IDS_COL_STATE, "State"},
+    {61495, "Remove handler \"%s\"?"},
     {ids::IDS_COL_PROCESS_ID, "Process ID"},
 };
 
@@ -36,10 +97,23 @@ const std::string& LoadString(std::uint32_t id)
         std::array<std::pair<std::uint32_t, std::string>, std::size(kStrings)> t;
         for (std::size_t i = 0; i < std::size(kStrings); ++i)
             t[i] = {kStrings[i].id, kStrings[i].text};
+        std::sort(t.begin(), t.end());
         return t;
     }();
     static const std::string empty;
     const auto it = std::lower_bound(table.begin(), table.end(), id,
                                      [](const auto& e, std::uint32_t v) { return e.first < v; });
     return it != table.end() && it->first == id ? it->second : empty;
+}
+
+std::string PromptOf(const std::string& s)
+{
+    const std::size_t nl = s.find('\n');
+    return nl == std::string::npos ? s : s.substr(0, nl);
+}
+
+std::string TipOf(const std::string& s)
+{
+    const std::size_t nl = s.find('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
 }

@@ -24,3 +24,8 @@ inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 
 // The text of a string id; empty when the table has none.
 const std::string& LoadString(std::uint32_t id);
+
+// The prompt of a command string: the part before the first line break (all of it without
+// one). The tip: the part after the first line break (all of it without one).
+std::string PromptOf(const std::string& commandString);
+std::string TipOf(const std::string& commandString);

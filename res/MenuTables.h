@@ -1,0 +1,44 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "res/CommandIds.h"
+
+// Menus, accelerators and the toolbar as data. A menu item is a command, a separator or a
+// popup with items of its own; its text comes from the item (menu texts may differ from the
+// command's tip).
+struct MenuItem {
+    enum Kind { Command, Separator, Popup } kind = Command;
+    cmd::Id id = 0;
+    const char* text = "";
+    std::vector<MenuItem> items;  // of a popup
+    bool greyed = false;          // shown disabled whatever the command's state
+};
+
+struct Menu {
+    std::uint32_t id = 0;
+    std::vector<MenuItem> popups;  // the menu bar's popups; context menus use the first
+};
+
+// Menu resources: 128 (main menu), 136 (tray), 137 (process list context menu), 144, 145, 146
+// (toolbar drop-downs and context menu).
+const Menu* FindMenu(std::uint32_t id);
+
+// Keyboard accelerators of the main window, as Qt key sequence texts ("Ctrl+N").
+struct Accelerator {
+    const char* keys;
+    cmd::Id id;
+};
+const std::vector<Accelerator>& MainAccelerators();
+
+// The toolbar of the main window in resource order; 0 is a separator.
+struct ToolbarButton {
+    cmd::Id id;      // 0: separator
+    int picture;     // index into the toolbar pictures; -1 for a separator
+};
+const std::vector<ToolbarButton>& MainToolbarButtons();
+
+// The picture of a command that has a toolbar button; -1 for none.
+int ToolbarPictureOf(cmd::Id id);
