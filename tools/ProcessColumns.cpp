@@ -54,3 +54,20 @@ std::vector<std::string> ProcessRowCells(CProcessEnum& p)
         HungStateText(p.GetHungState()),
     };
 }
+
+std::vector<ProcessRow> TakeProcessSnapshot(CProcessEnum& processes, bool appsOnly)
+{
+    std::vector<ProcessRow> rows;
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
+        const bool hasWindow = processes.HasTopLevelWindow(id);
+        if (appsOnly && !hasWindow)
+            continue;
+        ProcessRow row;
+        row.key = processes.GetProcessKey();
+        row.cells = ProcessRowCells(processes);
+        row.priorityClass = processes.QueryPriorityClass();
+        row.hasWindow = hasWindow;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

@@ -31,3 +31,15 @@ std::string HungStateText(HungState state);
 
 // The cells of the entry under the enumerator's cursor, in column order.
 std::vector<std::string> ProcessRowCells(CProcessEnum& processes);
+
+// One row of the process list as a snapshot gives it.
+struct ProcessRow {
+    ProcessKey key;
+    std::vector<std::string> cells;   // in column order
+    std::uint32_t priorityClass = 0;  // as read for the "Process Priority" cell; 0 unreadable
+    bool hasWindow = false;           // the process owns a top-level window
+};
+
+// Walks the processes once, in snapshot order; with appsOnly, processes without a top-level
+// window are left out.
+std::vector<ProcessRow> TakeProcessSnapshot(CProcessEnum& processes, bool appsOnly);

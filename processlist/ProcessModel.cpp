@@ -1,0 +1,79 @@
+// Kestrum - process viewer and task manager.
+#include "processlist/ProcessModel.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+
+CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
+{
+    QStringList headers;
+    for (const std::string& h : ProcessColumnHeaders())
+        headers << QString::fromStdString(h);
+    SetHeaders(headers);
+}
+
+void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
+{
+    std::vector<Row> rows;
+    rows.reserve(snapshot.size());
+    for (ProcessRow& p : snapshot) {
+        Row r;
+        r.key = KeyOf(p.key);
+        for (const std::string& c : p.cells)
+            r.cells << QString::fromStdString(c);
+        r.record = {p.key, p.priorityClass, false, p.hasWindow};
+        rows.push_back(std::move(r));
+    }
+    if (sortColumn >= 0 && sortColumn < columnCount()) {
+        const int direction = GetSortDirection(sortColumn, -1);
+        SortRows(rows, sortColumn, direction, IsCaseInsensitiveColumn(sortColumn));
+        SetSortDirection(sortColumn, direction);
+    }
+    Apply(std::move(rows));
+}
+
+void CProcessModel::SetShowAppsOnly(bool on)
+{
+    if (m_showAppsOnly == on)
+        return;
+    m_showAppsOnly = on;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole});
+}
+
+void CProcessModel::SetMarked(int row, bool marked)
+{
+    if (row < 0 || row >= rowCount() || RecordAt(row).marked == marked)
+        return;
+    RecordAt(row).marked = marked;
+    RowLookChanged(row);
+}
+
+QVariant CProcessModel::RowData(int row, int column, int role) const
+{
+    const ProcessRowData& rec = RowAt(row).record;
+    switch (role) {
+    case Qt::BackgroundRole:
+        if (rec.hasWindow && !m_showAppsOnly)
+            return QApplication::palette().color(QPalette::ToolTipBase);
+        if (row % 2 == 1)
+            return QColor(245, 245, 245);
+        return {};
+    case Qt::FontRole:
+        if (rec.marked)
+            return m_boldFont;
+        return {};
+    case Qt::ToolTipRole:
+        if (m_tips) {
+            const QString tip = m_tips(CellText(row, ColPath));
+            if (!tip.isEmpty())
+                return tip;
+        }
+        return {};
+    default:
+        (void)column;
+        return {};
+    }
+}

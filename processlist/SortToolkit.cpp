@@ -1,0 +1,141 @@
+// Kestrum - process viewer and task manager.
+#include "processlist/SortToolkit.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTableView>
+
+#include "processlist/ListModel.h"
+
+namespace {
+
+constexpr int kArrowSize = 8;   // pixels, square
+constexpr int kArrowGap = 6;    // pixels between the text and the arrow
+
+}  // namespace
+
+CSortHeader::CSortHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CSortHeader::SetArrow(int column, SortArrow arrow)
+{
+    m_column = arrow == SortArrow::None ? -1 : column;
+    m_arrow = arrow;
+    viewport()->update();
+}
+
+QSize CSortHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (logicalIndex == m_column)
+        s.rwidth() += kArrowSize + kArrowGap;
+    return s;
+}
+
+void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (logicalIndex != m_column || m_arrow == SortArrow::None || rect.width() <= 0)
+        return;
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
+                                 : QString();
+    const int textWidth = fontMetrics().horizontalAdvance(text);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    int x = rect.left() + margin + textWidth + kArrowGap;
+    x = std::min(x, rect.right() - margin - kArrowSize);
+    if (x < rect.left() + margin)
+        return;
+    const int y = rect.top() + (rect.height() - kArrowSize) / 2;
+
+    // A raised triangle: light edge on the upper left, dark edge on the lower right.
+    QPolygonF tri;
+    if (m_arrow == SortArrow::Down)
+        tri << QPointF(x, y + 1) << QPointF(x + kArrowSize, y + 1)
+            << QPointF(x + kArrowSize / 2.0, y + kArrowSize - 1);
+    else
+        tri << QPointF(x + kArrowSize / 2.0, y + 1) << QPointF(x + kArrowSize, y + kArrowSize - 1)
+            << QPointF(x, y + kArrowSize - 1);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(QColor(160, 160, 160));
+    painter->setPen(QPen(QColor(128, 128, 128), 1));
+    painter->drawPolygon(tri);
+    painter->setPen(QPen(Qt::white, 1));
+    painter->drawLine(tri[0], tri[m_arrow == SortArrow::Down ? 1 : 2]);
+    painter->restore();
+}
+
+void ShowSortArrow(QTableView* list, int column, SortArrow arrow)
+{
+    if (auto* header = qobject_cast<CSortHeader*>(list->horizontalHeader()))
+        header->SetArrow(column, arrow);
+}
+
+void SortListByColumn(QTableView* list, CListModelBase* model, int column, int direction,
+                      bool caseInsensitive)
+{
+    ListRedrawLock lock(list);
+    model->SortByColumn(column, direction, caseInsensitive);
+    const QModelIndex current = list->currentIndex();
+    if (current.isValid())
+        list->scrollTo(current);
+}
+
+void FitColumns(QTableView* list, int hiddenColumn)
+{
+    QHeaderView* header = list->horizontalHeader();
+    if (!header || !list->model())
+        return;
+    ListRedrawLock lock(list);
+    const int columns = list->model()->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        if (c == hiddenColumn) {
+            header->resizeSection(c, 0);
+            continue;
+        }
+        // The larger of the content and the header text.
+        list->resizeColumnToContents(c);
+    }
+    StretchLastColumn(list, list->viewport()->width());
+}
+
+void StretchLastColumn(QTableView* list, int width)
+{
+    QHeaderView* header = list->horizontalHeader();
+    if (width <= 0 || !header || !list->model())
+        return;
+    int last = list->model()->columnCount() - 1;
+    while (last >= 0 && header->sectionSize(last) <= 0)
+        --last;
+    if (last < 0)
+        return;
+    int sum = 0;
+    for (int c = 0; c < last; ++c)
+        if (header->sectionSize(c) > 0)
+            sum += header->sectionSize(c);
+    if (sum >= width)
+        return;
+    ListRedrawLock lock(list);
+    header->resizeSection(last, width - sum);
+}
+
+ListRedrawLock::ListRedrawLock(QTableView* list)
+    : m_list(list), m_wasEnabled(list->updatesEnabled())
+{
+    m_list->setUpdatesEnabled(false);
+}
+
+ListRedrawLock::~ListRedrawLock()
+{
+    if (!m_wasEnabled)
+        return;
+    m_list->setUpdatesEnabled(true);
+    m_list->viewport()->update();
+    m_list->horizontalHeader()->viewport()->update();
+}

@@ -1,0 +1,12 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+// The state of the lock keys as the keyboard's indicators show it.
+struct LockKeyState {
+    bool known = false;  // false where the window system cannot tell
+    bool caps = false;
+    bool num = false;
+    bool scroll = false;
+};
+
+LockKeyState QueryLockKeys();
