@@ -50,6 +50,7 @@ constexpr Entry kStrings[] = {
     {cmd::ID_FILE_PRINT, "Print the list\nPrint"},
     {cmd::ID_FILE_PRINT_DIRECT, "Print the list with the current options\nQuick Print"},
     {cmd::ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+    {cmd::ID_FILE_MRU_FILE1, "Open this document\nRecent File"},
     {cmd::ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
     {cmd::ID_APP_ABOUT, "Display program information, version number and copyright\nAbout Kestrum"},
     {cmd::ID_APP_EXIT, "Quit the application\nExit"},
