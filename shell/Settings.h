@@ -9,6 +9,8 @@
 
 #include "util/HistoryList.h"
 
+class QComboBox;
+
 // The program's persistent settings, in QSettings' native format under organisation
 // "Tarvelsoft", application "Kestrum" (the registry key on Windows, an INI file under the
 // user's configuration folder on Linux).
@@ -16,6 +18,11 @@
 // CSettings holds the members read once at first use and written once at exit; the single
 // values (sort states, toolbar layout, bar layout) are read and written by their owners
 // through ReadSettingDword/WriteSettingDword and ReadSettingBytes/WriteSettingBytes.
+//
+// Numbers are stored as unsigned 32-bit values (REG_DWORD in the registry, decimal text in the
+// INI file); a stored value that is not such a number is ignored and the default stands. A
+// history list named N is N + "Count" and the texts N + "0", N + "1", ...; values beyond the
+// count, left from a longer list, are neither read nor deleted.
 class CSettings {
 public:
     HistoryList processHistory;                          // "Processes"
@@ -28,11 +35,17 @@ public:
     std::uint32_t showAppsOnly = 0;                      // "ShowAppsOnly"
     HistoryList moduleHistory;                           // "FindedModules"
 
-    // False when the store cannot be read; the defaults then stand.
+    // False when the store cannot be read or holds nothing yet (the first run); the defaults
+    // then stand.
     bool LoadSettings();
     // False when the store cannot be written.
     bool SaveSettings();
 };
+
+// A history list's count is read as stored, but at most this many entries are read, so a damaged
+// count (2^31, all bits set) costs a bounded read instead of a hang. A thousand distinct programs
+// or module names is far beyond what a person types into the two dialogs.
+inline constexpr std::uint32_t kMaxHistoryEntriesRead = 1000;
 
 // The one settings object, loaded on the first call.
 CSettings& GetSettings();
@@ -43,3 +56,10 @@ bool ReadSettingDword(const QString& name, std::uint32_t& value);
 bool WriteSettingDword(const QString& name, std::uint32_t value);
 bool ReadSettingBytes(const QString& name, QByteArray& value);
 bool WriteSettingBytes(const QString& name, const QByteArray& value);
+
+// Adds every entry of the list to the drop-down's list, in list order (the dialogs pass a fresh,
+// empty drop-down).
+void FillComboFromList(QComboBox& combo, const HistoryList& list);
+// AddUnique for every item of the drop-down's list in display order, then for its edit text
+// when that is not empty.
+void AddComboToList(const QComboBox& combo, HistoryList& list);

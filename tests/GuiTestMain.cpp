@@ -1,0 +1,29 @@
+// Kestrum - process viewer and task manager.
+// The main of the widget test executables: GoogleTest on a QApplication.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+
+    // Also when CTest lists the tests, which runs without the test's environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Settings written by a test land in a folder of its own, never in the user's. Set before
+    // anything asks Qt for the configuration folder, which it remembers.
+    QTemporaryDir configHome;
+    if (!configHome.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary configuration folder\n");
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

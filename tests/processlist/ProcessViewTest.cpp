@@ -1,0 +1,300 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "processlist/ProcessView.h"
+#include "processlist/SortToolkit.h"
+#include "shell/Settings.h"
+#include "sysinfo/WindowServices.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A procfs tree the test changes between refreshes.
+class FakeProc {
+public:
+    FakeProc() : m_root(fs::temp_directory_path() / ("kes-proc-" + std::to_string(::getpid()) + "-" +
+                                                        std::to_string(s_next++)))
+    {
+        fs::create_directories(m_root);
+    }
+    ~FakeProc() { fs::remove_all(m_root); }
+
+    void Add(int pid, const std::string& name, int threads, std::uint64_t start, int nice = 0)
+    {
+        const fs::path dir = m_root / std::to_string(pid);
+        fs::create_directories(dir);
+        std::ofstream(dir / "stat")
+            << pid << " (" << name << ") S 1 " << pid << " " << pid
+            << " 0 -1 4194560 0 0 0 0 0 0 0 0 20 " << nice << " " << threads << " 0 " << start
+            << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n";
+        fs::remove(dir / "exe");
+        fs::create_symlink("/usr/bin/" + name, dir / "exe");
+    }
+    void Remove(int pid) { fs::remove_all(m_root / std::to_string(pid)); }
+    std::string Root() const { return m_root.string(); }
+
+private:
+    static inline int s_next = 0;
+    fs::path m_root;
+};
+
+// Windows for some processes.
+class FakeWindows : public CWindowServices {
+public:
+    std::vector<ProcessId> owners;
+    void Refresh() override {}
+    bool HasOwner(WindowId) override { return false; }
+    std::vector<WindowId> DescendantWindows(WindowId) override { return {}; }
+    bool IsWindow(WindowId w) override { return w >= 1 && w <= owners.size(); }
+    std::optional<bool> IsHungWindow(WindowId) override { return std::nullopt; }
+    void SendCloseRequest(WindowId, std::uint32_t) override {}
+    bool TopLevelWindows(std::vector<WindowId>& out) override
+    {
+        out.clear();
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            out.push_back(i + 1);
+        return true;
+    }
+    ProcessId WindowProcessId(WindowId w) override
+    {
+        return w >= 1 && w <= owners.size() ? owners[w - 1] : kNoProcess;
+    }
+};
+
+class ProcessViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The sort state of an earlier test must not leak into this one.
+        WriteSettingDword(QStringLiteral("KesSortCol"), 0);
+        WriteSettingDword(QStringLiteral("KesSortOrder"), 1);
+        GetSettings().showAppsOnly = 0;
+        proc.Add(10, "alpha", 1, 100);
+        proc.Add(20, "charlie", 4, 200);
+        proc.Add(30, "bravo", 2, 300);
+        enumerator = std::make_unique<CLinuxProcessEnum>(proc.Root(), std::vector<std::string>{},
+                                                         windows);
+        view = std::make_unique<CProcessView>(*enumerator);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &view->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->resize(900, 400);
+    }
+
+    std::vector<QString> Column(int column)
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < view->Model().rowCount(); ++r)
+            out.push_back(view->Model().CellText(r, column));
+        return out;
+    }
+    int RowOf(const QString& name)
+    {
+        for (int r = 0; r < view->Model().rowCount(); ++r)
+            if (view->Model().CellText(r, ColModule) == name)
+                return r;
+        return -1;
+    }
+    CSortHeader* Header() { return static_cast<CSortHeader*>(view->horizontalHeader()); }
+
+    FakeProc proc;
+    FakeWindows windows;
+    std::unique_ptr<CLinuxProcessEnum> enumerator;
+    std::unique_ptr<CProcessView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+using V = std::vector<QString>;
+
+TEST_F(ProcessViewTest, FirstStartSortsByModuleAscendingAndSelectsFirstAndLast)
+{
+    view->InitialUpdate();
+    EXPECT_EQ(Column(ColModule), (V{"alpha", "bravo", "charlie"}));
+    EXPECT_EQ(Header()->ArrowColumn(), ColModule);
+    EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
+    QApplication::processEvents();  // the posted last-row selection
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_EQ(view->GetSelectedPid(), 20u);
+}
+
+TEST_F(ProcessViewTest, RefreshInPlaceKeepsTheSelectedProcess)
+{
+    view->InitialUpdate();
+    QApplication::processEvents();
+    const int bravo = RowOf("bravo");
+    view->selectionModel()->setCurrentIndex(view->Model().index(bravo, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    // A process goes, two come (one sorting before the selected row), one changes.
+    proc.Remove(10);
+    proc.Add(5, "aardvark", 1, 50);
+    proc.Add(40, "delta", 1, 400);
+    proc.Add(20, "charlie", 7, 200);
+    view->Refill();
+    EXPECT_EQ(Column(ColModule), (V{"aardvark", "bravo", "charlie", "delta"}));
+    EXPECT_EQ(Column(ColThreadsCount), (V{"1", "2", "7", "1"}));
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+
+    // The same id with another start time is another process: the selection does not follow.
+    proc.Remove(30);
+    proc.Add(30, "bravo", 2, 999);
+    view->Refill();
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+    for (int i = 0; i < 20; ++i) {
+        view->selectionModel()->setCurrentIndex(view->Model().index(RowOf("delta"), 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+        view->Refill();
+        ASSERT_EQ(view->GetSelectedPid(), 40u);
+    }
+}
+
+TEST_F(ProcessViewTest, ColumnClicksSortAndShowArrows)
+{
+    view->InitialUpdate();
+    view->horizontalHeader()->sectionClicked(ColThreadsCount);
+    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));   // a new column starts descending
+    EXPECT_EQ(Header()->ArrowColumn(), ColThreadsCount);
+    EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
+    view->horizontalHeader()->sectionClicked(ColThreadsCount);
+    EXPECT_EQ(Column(ColThreadsCount), (V{"1", "2", "4"}));
+    EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
+    view->horizontalHeader()->sectionClicked(ColModule);      // resumes Module's direction
+    EXPECT_EQ(Column(ColModule), (V{"alpha", "bravo", "charlie"}));
+    EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
+    // A refresh re-applies the sort of the current column.
+    view->horizontalHeader()->sectionClicked(ColModule);
+    proc.Add(50, "zulu", 1, 500);
+    view->Refill();
+    EXPECT_EQ(Column(ColModule), (V{"zulu", "charlie", "bravo", "alpha"}));
+}
+
+TEST_F(ProcessViewTest, SortStateSurvivesARestart)
+{
+    view->InitialUpdate();
+    view->horizontalHeader()->sectionClicked(ColThreadsCount);
+    view.reset();  // saves the sort state
+    std::uint32_t col = 99, order = 99;
+    ReadSettingDword(QStringLiteral("KesSortCol"), col);
+    ReadSettingDword(QStringLiteral("KesSortOrder"), order);
+    EXPECT_EQ(col, static_cast<std::uint32_t>(ColThreadsCount));
+    EXPECT_EQ(static_cast<std::int32_t>(order), -1);
+
+    view = std::make_unique<CProcessView>(*enumerator);
+    view->InitialUpdate();
+    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
+    EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
+}
+
+TEST_F(ProcessViewTest, SavedOrderZeroSortsDescendingWithoutArrow)
+{
+    WriteSettingDword(QStringLiteral("KesSortCol"), ColThreadsCount);
+    WriteSettingDword(QStringLiteral("KesSortOrder"), 0);
+    view = std::make_unique<CProcessView>(*enumerator);
+    view->InitialUpdate();
+    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
+    EXPECT_EQ(Header()->Arrow(), SortArrow::None);
+}
+
+TEST_F(ProcessViewTest, ColoursStripesAndMarks)
+{
+    windows.owners = {30};  // bravo has a window
+    view->InitialUpdate();
+    CProcessModel& m = view->Model();
+    const QColor stripe(245, 245, 245);
+    const QColor tip = QApplication::palette().color(QPalette::ToolTipBase);
+    auto bg = [&](int row) { return m.index(row, 0).data(Qt::BackgroundRole); };
+    EXPECT_FALSE(bg(0).isValid());                        // alpha: even row
+    EXPECT_EQ(bg(1).value<QColor>(), tip);                // bravo: odd row, but windowed
+    EXPECT_FALSE(bg(2).isValid());                        // charlie: even
+    m.SetMarked(2, true);
+    EXPECT_TRUE(m.index(2, 3).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m.index(1, 3).data(Qt::FontRole).isValid());
+    view->Refill();                                        // marks do not survive a rebuild
+    EXPECT_FALSE(m.index(2, 3).data(Qt::FontRole).isValid());
+
+    windows.owners = {};
+    view->Refill();
+    EXPECT_EQ(bg(1).value<QColor>(), stripe);
+
+    // Applications only: the windowless are gone and nothing is on the tooltip colour.
+    windows.owners = {30, 20};
+    view->RunCommand(cmd::ID_SHOW_APPS_ONLY);
+    EXPECT_EQ(Column(ColModule), (V{"bravo", "charlie"}));
+    EXPECT_EQ(bg(1).value<QColor>(), stripe);
+    EXPECT_FALSE(bg(0).isValid());
+    view->RunCommand(cmd::ID_SHOW_APPS_ONLY);
+}
+
+TEST_F(ProcessViewTest, SelectionSettlesBeforeTheBarsAreTold)
+{
+    view->InitialUpdate();
+    QApplication::processEvents();
+    QSignalSpy spy(view.get(), &CProcessView::ProcessSelected);
+    for (int row : {0, 1, 2, 0}) {
+        view->selectionModel()->setCurrentIndex(view->Model().index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+        QTest::qWait(30);
+    }
+    EXPECT_EQ(spy.count(), 0);  // each change restarts the wait
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), 10u);
+}
+
+TEST_F(ProcessViewTest, UpdateRatesAndAutoUpdate)
+{
+    view->InitialUpdate();
+    CCmdUI ui;
+    ASSERT_TRUE(view->QueryCommand(cmd::ID_RATE_NORMAL, ui));
+    EXPECT_TRUE(ui.Radio());
+    EXPECT_EQ(ui.Check(), 1);
+    view->RunCommand(cmd::ID_RATE_LOWEST);
+    EXPECT_TRUE(view->AutoUpdate());
+    EXPECT_EQ(view->RefreshInterval(), 10000);
+    view->RunCommand(cmd::ID_AUTO_UPDATE);
+    EXPECT_FALSE(view->AutoUpdate());
+    EXPECT_EQ(view->RefreshInterval(), 10000);
+    CCmdUI lowest;
+    view->QueryCommand(cmd::ID_RATE_LOWEST, lowest);
+    EXPECT_EQ(lowest.Check(), 1);
+}
+
+TEST_F(ProcessViewTest, StretchAndFit)
+{
+    view->InitialUpdate();
+    view->show();
+    QHeaderView* h = view->horizontalHeader();
+    const int width = view->viewport()->width();
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->sectionSize(c);
+    EXPECT_EQ(sum, width);  // the last column fills the rest
+    // A last column of width 0 is skipped: the one before it is widened.
+    h->resizeSection(ColState, 0);
+    StretchLastColumn(view.get(), width + 300);
+    int sum2 = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum2 += h->sectionSize(c);
+    EXPECT_EQ(sum2, width + 300);
+    EXPECT_EQ(h->sectionSize(ColState), 0);
+    // Columns already wider than the list are left alone.
+    const int before = h->sectionSize(ColReferences);
+    StretchLastColumn(view.get(), 10);
+    EXPECT_EQ(h->sectionSize(ColReferences), before);
+}
+
+}  // namespace
