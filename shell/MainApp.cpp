@@ -14,18 +14,27 @@
 #include "sysinfo/FileVersionInfo.h"
 #include "util/PathUtil.h"
 
+// The resources live in this static library; nothing would pull them into the program.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(kestrum);
+}
+
 CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
 {
+    InitResources();
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelsoft"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
     QApplication::setDesktopFileName(QStringLiteral("kestrum"));
 
+    // The package index is read in the background from now on, so the list's tips never wait.
+    PrefetchVersionSources();
     FileVersionInfo own;
     if (own.Read(GetModulePath())) {
-        m_productVersion = QString::fromStdString(own.ProductVersion);
-        m_fileVersion = QString::fromStdString(own.FileVersion);
+        m_productVersion = QString::fromStdString(own.GetProductVersion());
+        m_fileVersion = QString::fromStdString(own.GetFileVersion());
     }
 }
 

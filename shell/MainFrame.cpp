@@ -20,6 +20,7 @@
 #include "shell/KesDoc.h"
 #include "shell/LockKeys.h"
 #include "shell/Settings.h"
+#include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/OsVersion.h"
 #include "sysinfo/ProcessEnum.h"
 #include "tools/FrameText.h"
@@ -52,6 +53,10 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     m_view = new CProcessView(GetProcessEnum(), this);
     setCentralWidget(m_view);
     connect(m_view, &CProcessView::ShowAppsOnlyChanged, this, &CMainFrame::UpdateMainTitle);
+    m_view->Model().SetTipProvider([](const QString& path) {
+        return QString::fromStdString(
+            GetVersionTipText(path.toStdString(), PackageIndexWait::NoWait));
+    });
 
     CreateToolBar();
     CreateMenus();

@@ -25,7 +25,7 @@ std::string MainTitle(const std::string& documentString, bool appsOnly,
     return title;
 }
 
-bool ParseVersionNumbers(const std::string& versionText, int& major, int& minor, int& build,
+bool SplitVersionNumbers(const std::string& versionText, int& major, int& minor, int& build,
                          int& revision)
 {
     const std::string v = NormalizeNumberText(versionText);
@@ -50,7 +50,7 @@ std::string BuildMailUrl(const std::string& address, const std::string& fileVers
                          const std::string& osNameWithBitness)
 {
     int major = 0, minor = 0, build = 0, revision = 0;
-    ParseVersionNumbers(fileVersion, major, minor, build, revision);
+    SplitVersionNumbers(fileVersion, major, minor, build, revision);
     std::string subject = StrFormat("Kestrum%d.%d%dbuild%d", major, minor, build, revision) + " " +
                           osNameWithBitness;
     for (char& c : subject)

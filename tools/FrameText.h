@@ -14,7 +14,7 @@ std::string MainTitle(const std::string& documentString, bool appsOnly,
 // Splits a version text "5, 2, 5, 459" or "5.2.5.459" into four numbers. Numbers found before a
 // failure stay set; each number is read like strtol (leading digits, 0 when none). False when
 // fewer than four parts are present.
-bool ParseVersionNumbers(const std::string& versionText, int& major, int& minor, int& build,
+bool SplitVersionNumbers(const std::string& versionText, int& major, int& minor, int& build,
                          int& revision);
 
 // "mailto:ADDRESS?subject=Kestrum5.25build459_<os name>_64x": the subject names the version

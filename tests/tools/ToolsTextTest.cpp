@@ -58,13 +58,13 @@ TEST(FrameText, MainTitle)
 TEST(FrameText, VersionNumbersAndMail)
 {
     int a = -1, b = -1, c = -1, d = -1;
-    EXPECT_TRUE(ParseVersionNumbers("5, 2, 5, 459", a, b, c, d));
+    EXPECT_TRUE(SplitVersionNumbers("5, 2, 5, 459", a, b, c, d));
     EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({5, 2, 5, 459}));
     a = b = c = d = -1;
-    EXPECT_FALSE(ParseVersionNumbers("7.1", a, b, c, d));
+    EXPECT_FALSE(SplitVersionNumbers("7.1", a, b, c, d));
     EXPECT_EQ(a, 7);  // found before the failure
     EXPECT_EQ(c, -1);
-    EXPECT_FALSE(ParseVersionNumbers("", a, b, c, d));
+    EXPECT_FALSE(SplitVersionNumbers("", a, b, c, d));
     EXPECT_EQ(BuildMailUrl("a@b.example", "5, 2, 5, 459", "Windows 10 64x"),
               "mailto:a@b.example?subject=Kestrum5.25build459_Windows_10_64x");
     EXPECT_EQ(BuildMailUrl("a@b.example", "", "Linux 64x"),
