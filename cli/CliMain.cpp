@@ -11,6 +11,7 @@
 #include "res/StringTable.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
+#include "sysinfo/WindowServices.h"
 #include "tools/ListExport.h"
 #include "tools/ProcessColumns.h"
 #include "util/Format.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kKillWaitSeconds = 5;
+constexpr std::uint32_t kStateSettleMs = 1000;
 
 const char kMainHelp[] =
     "Usage: kestrum-cli COMMAND [OPTIONS]\n"
@@ -175,6 +177,10 @@ int Processes(int argc, char** argv)
         headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
     std::vector<std::vector<std::string>> rows;
     CProcessEnum& processes = GetProcessEnum();
+    // One snapshot has no history for the "State" column: give the windows' clients up to a
+    // second to show that they read what the window services sent them.
+    processes.Windows().Refresh();
+    processes.Windows().Settle(kStateSettleMs);
     for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
         rows.push_back(ProcessRowCells(processes));
         if (withPid)

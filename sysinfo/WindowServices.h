@@ -35,6 +35,19 @@ public:
     virtual std::optional<bool> IsHungWindow(WindowId window) = 0;
     // Asks the window to close (never forces); waits for the delivery at most timeoutMs.
     virtual void SendCloseRequest(WindowId window, std::uint32_t timeoutMs) = 0;
+
+    // The number of top-level windows that belong to thread tid of process pid; -1 when the
+    // thread has none (or the system cannot tell which thread owns a window).
+    virtual std::int32_t CountThreadWindows(ProcessId pid, ProcessId tid)
+    {
+        (void)pid;
+        (void)tid;
+        return -1;
+    }
+    // For a caller that takes one snapshot only (the command-line tool): after Refresh(), lets
+    // the services watch the windows' clients for at most maxWaitMs, so that the hung test of
+    // the next snapshot judges from what they did meanwhile instead of from a history it lacks.
+    virtual void Settle(std::uint32_t maxWaitMs) { (void)maxWaitMs; }
 };
 
 // The services of the desktop the program runs on, created on first use.

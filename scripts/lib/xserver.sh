@@ -1,30 +1,33 @@
 # Kestrum - process viewer and task manager.
-# Sourced by the scripts that need a private X server: start_private_x starts Xvfb on a free
-# display (and openbox unless told not to), exports DISPLAY, and remembers the pids;
-# stop_private_x ends exactly what it started.
+# Sourced by the scripts that need a private X server. start_private_x starts Xvfb on a display
+# it picks itself (-displayfd), and openbox unless told not to, exports DISPLAY and remembers
+# the pids; stop_private_x ends exactly what it started.
 
 kes_x_pids=()
 
 # start_private_x [--no-wm]
 start_private_x() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  local numfile i
+  numfile=$(mktemp)
+  # -noreset: without it the server resets whenever its last client leaves, and a client that
+  # connects during the reset fails.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1600x1000x24 3>"$numfile" >/dev/null 2>&1 &
   kes_x_pids+=($!)
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if ! xdpyinfo >/dev/null 2>&1; then
-    echo "could not start Xvfb on $DISPLAY" >&2
+  for i in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  DISPLAY=":$(head -n1 "$numfile")"
+  rm -f "$numfile"
+  if [ "$DISPLAY" = ":" ]; then
+    echo "could not start Xvfb" >&2
     return 1
   fi
+  export DISPLAY
   if [ "${1:-}" != "--no-wm" ]; then
     openbox >/dev/null 2>&1 &
     kes_x_pids+=($!)
-    sleep 0.5
+    for i in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
   fi
 }
 

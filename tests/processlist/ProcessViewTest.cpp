@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../sysinfo/linux/TestChild.h"
 #include "processlist/ProcessView.h"
 #include "processlist/SortToolkit.h"
 #include "shell/Settings.h"
+#include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 
@@ -295,6 +297,45 @@ TEST_F(ProcessViewTest, StretchAndFit)
     const int before = h->sectionSize(ColReferences);
     StretchLastColumn(view.get(), 10);
     EXPECT_EQ(h->sectionSize(ColReferences), before);
+}
+
+TEST_F(ProcessViewTest, TipsNameThePackageOfADebianBinary)
+{
+    if (!fs::exists("/var/lib/dpkg/status") || !fs::exists("/usr/bin/bash"))
+        GTEST_SKIP() << "not a Debian system";
+    proc.Add(60, "bash", 1, 600);
+    view->Model().SetTipProvider([](const QString& path) {
+        return QString::fromStdString(GetVersionTipText(path.toStdString()));
+    });
+    view->InitialUpdate();
+    const int row = RowOf("bash");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/bash");
+    EXPECT_EQ(view->Model().index(row, ColState).data(Qt::ToolTipRole).toString(),
+              "GNU Bourne Again SHell\nbash");
+}
+
+// The real system: a process started after the list shows up within one refresh at the
+// highest rate.
+TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
+{
+    CProcessView view(GetProcessEnum());
+    view.resize(800, 300);
+    view.show();
+    view.InitialUpdate();
+    view.RunCommand(cmd::ID_RATE_HIGHEST);
+    ASSERT_TRUE(view.AutoUpdate());
+    ASSERT_EQ(view.RefreshInterval(), 1000);
+    TestChild sleeper = TestChild::Program({"/usr/bin/sleep", "1000"});
+    const auto listed = [&] {
+        for (const auto& row : view.Model().Rows())
+            if (row.record.key.pid == static_cast<ProcessId>(sleeper.pid()))
+                return row.cells[ColModule] == "sleep" && row.cells[ColPath] == "/usr/bin/sleep";
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    QTest::qWait(1300);
+    EXPECT_TRUE(listed());
 }
 
 }  // namespace

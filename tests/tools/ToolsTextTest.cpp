@@ -91,8 +91,9 @@ TEST(Resources, CommandStringsAndTables)
         ASSERT_NE(menu, nullptr) << id;
         std::function<void(const std::vector<MenuItem>&)> check = [&](const auto& items) {
             for (const MenuItem& item : items) {
-                if (item.kind == MenuItem::Command)
+                if (item.kind == MenuItem::Command) {
                     EXPECT_FALSE(LoadString(item.id).empty()) << item.id;
+                }
                 check(item.items);
             }
         };
@@ -100,11 +101,12 @@ TEST(Resources, CommandStringsAndTables)
             check(popup.items);
     }
     int buttons = 0;
-    for (const ToolbarButton& b : MainToolbarButtons())
+    for (const ToolbarButton& b : MainToolbarButtons()) {
         if (b.id != 0) {
             ++buttons;
             EXPECT_FALSE(TipOf(LoadString(b.id)).empty());
         }
+    }
     EXPECT_EQ(buttons, 8);
     EXPECT_EQ(MainToolbarButtons().size(), 11u);
     EXPECT_EQ(ToolbarPictureOf(cmd::ID_FIND_MODULE), 5);

@@ -1,0 +1,21 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sysinfo/FileVersionInfo.h"
+
+// The platform part of FileVersionInfo: what the system tells about a file that carries no
+// version resource of its own.
+struct PlatformVersionData {
+    std::string productName;
+    std::string version;
+    std::string description;
+    std::uint32_t fileType = kFileTypeUnknown;
+};
+
+enum class PlatformVersionResult { Found, NotFound, Pending };
+
+PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIndexWait wait, PlatformVersionData& data);
+void PrefetchPlatformVersionData();

@@ -1,0 +1,59 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/FileBytes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class CFileBytes final : public CByteSource {
+public:
+    CFileBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    ~CFileBytes() override { close(m_fd); }
+    CFileBytes(const CFileBytes&) = delete;
+    CFileBytes& operator=(const CFileBytes&) = delete;
+
+    std::uint64_t Size() const override { return m_size; }
+
+    bool ReadAt(std::uint64_t offset, void* out, std::size_t size) const override
+    {
+        if (offset > m_size || size > m_size - offset)
+            return false;
+        auto* bytes = static_cast<unsigned char*>(out);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = pread(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            // A file cut short after it was opened ends the read as a failure.
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
+
+}
+
+std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return nullptr;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_unique<CFileBytes>(fd, static_cast<std::uint64_t>(info.st_size));
+}

@@ -1,0 +1,90 @@
+// Kestrum - process viewer and task manager.
+// The program as a user starts it, on a real X server with a window manager.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The id of the first mapped window whose title starts with the text; empty when none.
+std::string FindWindow(const std::string& titlePrefix)
+{
+    const std::string tree = Capture("xwininfo -root -tree 2>/dev/null");
+    const std::size_t at = tree.find("\"" + titlePrefix);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t lineStart = tree.rfind('\n', at) + 1;
+    std::size_t i = tree.find("0x", lineStart);
+    std::size_t j = i;
+    while (j < tree.size() && (std::isxdigit(static_cast<unsigned char>(tree[j])) || tree[j] == 'x'))
+        ++j;
+    return tree.substr(i, j - i);
+}
+
+TEST(MainWindowE2E, OpensMaximizedWithItsTitle)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("kes-e2e-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+
+    char* argv[] = {const_cast<char*>(KES_GUI_PATH), const_cast<char*>("--ignored-argument"),
+                    nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, KES_GUI_PATH, nullptr, nullptr, argv, environ), 0);
+
+    const std::string title = "Kestrum 5.25 - www.kestrum.example";
+    std::string window;
+    bool maximized = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !maximized) {
+        window = FindWindow(title);
+        if (!window.empty()) {
+            const std::string state = Capture("xprop -id " + window + " _NET_WM_STATE 2>/dev/null");
+            maximized = state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+                        state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_FALSE(window.empty()) << "no window titled " << title;
+    EXPECT_TRUE(maximized);
+    const std::string name = Capture("xprop -id " + window + " _NET_WM_NAME 2>/dev/null");
+    EXPECT_NE(name.find("\"" + title + "\""), std::string::npos) << name;
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
