@@ -77,7 +77,6 @@ void CProcessView::Refill()
     const bool hadSelection = selectionModel()->hasSelection();
     const ProcessKey kept = hadSelection ? GetSelectedKey() : ProcessKey{};
     {
-        ListRedrawLock lock(this);
         const bool appsOnly = GetSettings().showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
         m_model.Refresh(TakeProcessSnapshot(m_processes, appsOnly), m_sortColumn);

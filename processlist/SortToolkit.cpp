@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QHash>
 #include <QTableView>
 
 #include "processlist/ListModel.h"
@@ -12,6 +13,62 @@ namespace {
 
 constexpr int kArrowSize = 8;   // pixels, square
 constexpr int kArrowGap = 6;    // pixels between the text and the arrow
+
+// Text widths measured once per font and text. A refresh fits the columns of a long list every
+// second, and the names and paths in it are nearly always the ones measured before; measuring
+// each cell through the item delegate instead costs tens of milliseconds per refresh.
+class TextWidthCache {
+public:
+    int Width(const QFont& font, const QString& text)
+    {
+        if (font != m_font) {
+            m_font = font;
+            m_metrics = QFontMetrics(font);
+            m_widths.clear();
+        }
+        if (m_widths.size() > kMaxEntries)
+            m_widths.clear();
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        const int w = m_metrics.horizontalAdvance(text);
+        m_widths.insert(text, w);
+        return w;
+    }
+
+private:
+    static constexpr int kMaxEntries = 50000;
+    QFont m_font;
+    QFontMetrics m_metrics{QFont()};
+    QHash<QString, int> m_widths;
+};
+
+// The width a column's cells need, as the item delegate lays a cell out: the text, its margins,
+// the icon of a cell that has one, the grid line.
+int ContentWidth(const QTableView* list, int column)
+{
+    static TextWidthCache plain;
+    static TextWidthCache special;  // cells with a font of their own (bold marks)
+    const QAbstractItemModel* model = list->model();
+    const int textMargin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int iconWidth = list->iconSize().isValid()
+                              ? list->iconSize().width()
+                              : list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    const int rows = model->rowCount();
+    int widest = 0;
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex idx = model->index(r, column);
+        const QString text = idx.data(Qt::DisplayRole).toString();
+        const QVariant font = idx.data(Qt::FontRole);
+        int w = font.isValid() ? special.Width(font.value<QFont>(), text)
+                               : plain.Width(list->font(), text);
+        if (column == 0 && idx.data(Qt::DecorationRole).isValid())
+            w += iconWidth + textMargin / 2;
+        widest = std::max(widest, w);
+    }
+    return widest + textMargin + (list->showGrid() ? 1 : 0);
+}
 
 }  // namespace
 
@@ -92,15 +149,14 @@ void FitColumns(QTableView* list, int hiddenColumn)
     QHeaderView* header = list->horizontalHeader();
     if (!header || !list->model())
         return;
-    ListRedrawLock lock(list);
+    // Sections whose width does not change are not redrawn; no lock, which would redraw all.
     const int columns = list->model()->columnCount();
     for (int c = 0; c < columns; ++c) {
         if (c == hiddenColumn) {
             header->resizeSection(c, 0);
             continue;
         }
-        // The larger of the content and the header text.
-        list->resizeColumnToContents(c);
+        header->resizeSection(c, std::max(ContentWidth(list, c), header->sectionSizeHint(c)));
     }
     StretchLastColumn(list, list->viewport()->width());
 }

@@ -1,0 +1,51 @@
+// Kestrum - process viewer and task manager.
+// One refresh of the process view over the running system, as the auto-update timer runs it:
+// the snapshot, the rows applied to the model, the columns fitted.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "processlist/ProcessView.h"
+#include "sysinfo/ProcessEnum.h"
+#include "tools/ProcessColumns.h"
+
+namespace {
+
+void BM_ViewRefill(benchmark::State& state)
+{
+    CProcessView view(GetProcessEnum());
+    view.resize(1200, 800);
+    view.show();
+    view.InitialUpdate();
+    if (state.range(0) == 0)
+        view.RunCommand(cmd::ID_AUTO_RESIZE);  // off
+    for (auto _ : state) {
+        view.Refill();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = view.Model().rowCount();
+}
+BENCHMARK(BM_ViewRefill)->Arg(1)->Arg(0)->ArgName("autoresize")->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto rows = TakeProcessSnapshot(GetProcessEnum(), false);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
