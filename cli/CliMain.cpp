@@ -1,5 +1,8 @@
 // Kestrum - process viewer and task manager.
-// kestrum-cli: the process list, ending a process and changing its priority from a terminal.
+// kestrum-cli: the process, module and thread lists, the module search, ending a process and
+// changing its priority from a terminal.
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,12 +13,16 @@
 
 #include "res/StringTable.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
+#include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
+#include "tools/DetailColumns.h"
 #include "tools/ListExport.h"
 #include "tools/ProcessColumns.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
+#include "util/PathUtil.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -32,6 +39,9 @@ const char kMainHelp[] =
     "  processes [--pid]            list the processes\n"
     "  kill [--polite] [--wait] PID end a process\n"
     "  priority PID CLASS           change the priority class of a process\n"
+    "  modules PID|--all            list the modules of a process or of all processes\n"
+    "  threads PID                  list the threads of a process\n"
+    "  find-module [--pid] TEMPLATE list the processes that have a matching module\n"
     "\n"
     "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
 
@@ -59,6 +69,29 @@ const char kPriorityHelp[] =
     "  \"Real Time\", \"High\", \"Normal\" or \"Idle\" (case and spaces do not matter),\n"
     "  or a class value: 64 Idle, 16384 Below Normal, 32 Normal, 32768 Above Normal,\n"
     "  128 High, 256 Real Time.\n";
+
+const char kModulesHelp[] =
+    "Usage: kestrum-cli modules PID|--all\n"
+    "\n"
+    "Lists the executable modules (program image and libraries) of the process PID, or with\n"
+    "--all every module of every process once, in the format of the modules bar's saved list.\n"
+    "A library replaced on disk since it was loaded shows \" (deleted)\" after its path.\n";
+
+const char kThreadsHelp[] =
+    "Usage: kestrum-cli threads PID\n"
+    "\n"
+    "Lists the threads of the process PID in the format of the threads bar's saved list.\n"
+    "Suspending a thread is offered in the window only: a held thread runs again as soon as\n"
+    "the program that holds it ends, so a command that exits cannot keep one suspended.\n";
+
+const char kFindModuleHelp[] =
+    "Usage: kestrum-cli find-module [--pid] TEMPLATE\n"
+    "\n"
+    "Lists, in the format of the process list, the processes that have a module whose file\n"
+    "name matches TEMPLATE (\"*\" any run of characters, \"?\" one character, case ignored);\n"
+    "a TEMPLATE with \"/\" after its first character is matched against full paths.\n"
+    "\n"
+    "  --pid   add a first column \"Process ID\"\n";
 
 bool IsHelp(const char* arg)
 {
@@ -276,6 +309,103 @@ int Priority(int argc, char** argv)
     return 0;
 }
 
+int WriteList(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows)
+{
+    const std::string text = FormatListText(headers, rows, "\n");
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
+        std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n", Reason(errno).c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
+int Modules(int argc, char** argv)
+{
+    const char* target = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kModulesHelp, stdout);
+            return 0;
+        }
+        if (target != nullptr)
+            return Usage(StrFormat("modules: unexpected argument '%s'", argv[i]).c_str(), kModulesHelp);
+        target = argv[i];
+    }
+    if (target == nullptr)
+        return Usage("modules: no process id given", kModulesHelp);
+    ProcessId pid = ALL_PROCESSES;
+    if (std::strcmp(target, "--all") != 0 && !ParsePid(target, pid))
+        return Usage(StrFormat("modules: '%s' is not a process id", target).c_str(), kModulesHelp);
+    CModuleEnum& modules = GetModuleEnum();
+    const bool withEntry = modules.HasEntryPoint();
+    std::vector<std::vector<std::string>> rows;
+    for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next())
+        rows.push_back(ModuleRowCells(
+            modules, withEntry,
+            FormatNumber(static_cast<std::int32_t>(GetFileSizeLow(modules.GetPath())))));
+    return WriteList(ModuleColumnHeaders(withEntry), rows);
+}
+
+int Threads(int argc, char** argv)
+{
+    const char* target = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kThreadsHelp, stdout);
+            return 0;
+        }
+        if (target != nullptr)
+            return Usage(StrFormat("threads: unexpected argument '%s'", argv[i]).c_str(), kThreadsHelp);
+        target = argv[i];
+    }
+    ProcessId pid = 0;
+    if (target == nullptr)
+        return Usage("threads: no process id given", kThreadsHelp);
+    if (!ParsePid(target, pid))
+        return Usage(StrFormat("threads: '%s' is not a process id", target).c_str(), kThreadsHelp);
+    CThreadEnum& threads = GetThreadEnum();
+    const ProcessId self = static_cast<ProcessId>(::getpid());
+    std::vector<std::vector<std::string>> rows;
+    for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
+        rows.push_back(ThreadRowCells(threads, pid, tid, self));
+    return WriteList(ThreadColumnHeaders(), rows);
+}
+
+int FindModule(int argc, char** argv)
+{
+    bool withPid = false;
+    const char* pattern = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kFindModuleHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--pid") == 0)
+            withPid = true;
+        else if (pattern != nullptr)
+            return Usage(StrFormat("find-module: unexpected argument '%s'", argv[i]).c_str(),
+                         kFindModuleHelp);
+        else
+            pattern = argv[i];
+    }
+    if (pattern == nullptr)
+        return Usage("find-module: no template given", kFindModuleHelp);
+    std::vector<std::string> headers = ProcessColumnHeaders();
+    if (withPid)
+        headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
+    CProcessEnum& processes = GetProcessEnum();
+    CModuleEnum& modules = GetModuleEnum();
+    std::vector<std::vector<std::string>> rows;
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
+        if (!modules.MatchesModule(pattern, id))
+            continue;
+        rows.push_back(ProcessRowCells(processes));
+        if (withPid)
+            rows.back().insert(rows.back().begin(), StrFormat("%u", id));
+    }
+    return WriteList(headers, rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -293,5 +423,11 @@ int main(int argc, char** argv)
         return Kill(argc - 2, argv + 2);
     if (std::strcmp(command, "priority") == 0)
         return Priority(argc - 2, argv + 2);
+    if (std::strcmp(command, "modules") == 0)
+        return Modules(argc - 2, argv + 2);
+    if (std::strcmp(command, "threads") == 0)
+        return Threads(argc - 2, argv + 2);
+    if (std::strcmp(command, "find-module") == 0)
+        return FindModule(argc - 2, argv + 2);
     return Usage(StrFormat("unknown command '%s'", command).c_str(), kMainHelp);
 }

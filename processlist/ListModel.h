@@ -91,6 +91,19 @@ public:
     }
 
     const Row& RowAt(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+    // Changes one cell of a row (a value that arrives after the fill, such as a file size).
+    void SetCellText(int row, int column, const QString& text)
+    {
+        if (row < 0 || row >= rowCount() || column < 0)
+            return;
+        QStringList& cells = m_rows[static_cast<std::size_t>(row)].cells;
+        while (cells.size() <= column)
+            cells.push_back(QString());
+        if (cells[column] == text)
+            return;
+        cells[column] = text;
+        emit dataChanged(index(row, column), index(row, column));
+    }
     Record& RecordAt(int row) { return m_rows.at(static_cast<std::size_t>(row)).record; }
     const std::vector<Row>& Rows() const { return m_rows; }
 

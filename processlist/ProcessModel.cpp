@@ -55,6 +55,10 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
 {
     const ProcessRowData& rec = RowAt(row).record;
     switch (role) {
+    case Qt::DecorationRole:
+        if (column == ColModule && m_icons)
+            return m_icons(CellText(row, ColPath), rec.key.pid, rec.hasWindow);
+        return {};
     case Qt::BackgroundRole:
         if (rec.hasWindow && !m_showAppsOnly)
             return QApplication::palette().color(QPalette::ToolTipBase);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 
 #include <functional>
 
@@ -22,6 +23,8 @@ class CProcessModel : public CListModel<ProcessRowData> {
     Q_OBJECT
 public:
     using TipProvider = std::function<QString(const QString& path)>;
+    // The icon of column 0: the file's (or the process window's) icon.
+    using IconProvider = std::function<QIcon(const QString& path, ProcessId pid, bool hasWindow)>;
 
     explicit CProcessModel(QObject* parent = nullptr);
 
@@ -32,6 +35,7 @@ public:
     void SetShowAppsOnly(bool on);
     void SetBoldFont(const QFont& font) { m_boldFont = font; }
     void SetTipProvider(TipProvider provider) { m_tips = std::move(provider); }
+    void SetIconProvider(IconProvider provider) { m_icons = std::move(provider); }
     // Sets a row's mark (bold until the next refresh).
     void SetMarked(int row, bool marked);
 
@@ -45,4 +49,5 @@ private:
     bool m_showAppsOnly = false;
     QFont m_boldFont;
     TipProvider m_tips;
+    IconProvider m_icons;
 };

@@ -1,7 +1,12 @@
 // Kestrum - process viewer and task manager.
 #include "processlist/ProcessView.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHeaderView>
+#include <QMenu>
 #include <QItemSelectionModel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -9,11 +14,25 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include "bars/FileMenu.h"
+#include "bars/FindModule.h"
+#include "bars/FindModuleDialog.h"
+#include "bars/FileProperties.h"
+#include "bars/SystemIcons.h"
 #include "processlist/ListPrinter.h"
 #include "processlist/SortToolkit.h"
+#include "res/MenuTables.h"
 #include "res/StringTable.h"
+#include "shell/GuiUtil.h"
 #include "shell/Settings.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
+#include "tools/KillDialog.h"
+#include "tools/ListCommands.h"
+#include "tools/ViewerMenu.h"
+#include "util/Format.h"
+#include "util/TextUtil.h"
 
 int RateInterval(cmd::Id id)
 {
@@ -48,6 +67,13 @@ CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
     bold.setWeight(QFont::Bold);
     m_model.SetBoldFont(bold);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CProcessView::OnColumnClick);
+    connect(this, &QAbstractItemView::clicked, this, &CProcessView::OnClicked);
+    connect(this, &QAbstractItemView::doubleClicked, this, &CProcessView::OnDoubleClicked);
+    setIconSize(QSize(16, 16));
+    m_model.SetIconProvider([this](const QString& path, ProcessId pid, bool hasWindow) {
+        CSystemImageList& icons = GetSystemImageList();
+        return icons.Icon(icons.IconIndex(path, &m_processes.Windows(), pid, hasWindow));
+    });
 }
 
 CProcessView::~CProcessView()
@@ -77,6 +103,8 @@ void CProcessView::Refill()
     const bool hadSelection = selectionModel()->hasSelection();
     const ProcessKey kept = hadSelection ? GetSelectedKey() : ProcessKey{};
     {
+        // No redraw lock here: the rows change in place and the view repaints only what
+        // changed, once, when the event loop comes round; a lock would repaint everything.
         const bool appsOnly = GetSettings().showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
         m_model.Refresh(TakeProcessSnapshot(m_processes, appsOnly), m_sortColumn);
@@ -246,7 +274,25 @@ bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_SHOW_APPS_ONLY:
         ui.SetCheck(GetSettings().showAppsOnly != 0);
         return true;
+    case cmd::ID_FIND_MODULE:
+        return true;
+    case cmd::ID_KILL:
+        ui.Enable(!SelectedIsKernelPseudoProcess());
+        return true;
+    case cmd::ID_NOTIFY: {
+        const ProcessId pid = GetSelectedPid();
+        ui.Enable(pid != kNoProcess && m_processes.HasTopLevelWindow(pid));
+        return true;
+    }
+    case cmd::ID_PROPERTIES:
+    case cmd::ID_FILE_SAVE:
+        return true;
+    case cmd::ID_EDIT_COPY:
+        ui.Enable(CanCopyListText(*this));
+        return true;
     default:
+        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST)
+            return true;  // viewer items run from the context menu, not as commands
         if (const int rate = RateInterval(id)) {
             ui.SetRadio(rate == m_refreshInterval);
             return true;
@@ -281,6 +327,25 @@ void CProcessView::RunCommand(cmd::Id id)
     case cmd::ID_FILE_PRINT_DIRECT:
         PrintList(&SharedPrinter());
         break;
+    case cmd::ID_KILL:
+        KillSelected();
+        break;
+    case cmd::ID_NOTIFY:
+        NotifySelected();
+        break;
+    case cmd::ID_PROPERTIES:
+        if (GetSelectedPid() != kNoProcess)
+            ShowFileProperties(GetSelectedPath(), this);
+        break;
+    case cmd::ID_FILE_SAVE:
+        SaveListAsText(*this, QString::fromStdString(LoadString(61476)));
+        break;
+    case cmd::ID_EDIT_COPY:
+        CopyListText(*this);
+        break;
+    case cmd::ID_FIND_MODULE:
+        FindModule();
+        break;
     case cmd::ID_FILE_PRINT_PREVIEW: {
         QPrintPreviewDialog preview(&SharedPrinter(), this);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
@@ -295,4 +360,254 @@ void CProcessView::RunCommand(cmd::Id id)
         }
         break;
     }
+}
+
+bool CProcessView::RowIsKernelPseudoProcess(int row) const
+{
+    // The kernel's pseudo-process of the Windows 95 family cannot be killed or re-prioritised;
+    // no Linux path matches.
+    return ToUpperInvariant(m_model.CellText(row, ColPath).toStdString()).find("KERNEL32.DLL") !=
+           std::string::npos;
+}
+
+bool CProcessView::SelectedIsKernelPseudoProcess() const
+{
+    const QModelIndex current = currentIndex();
+    return selectionModel()->hasSelection() && current.isValid() &&
+           RowIsKernelPseudoProcess(current.row());
+}
+
+void CProcessView::KillSelected()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() >= m_model.rowCount())
+        return;
+    const int row = current.row();
+    const ProcessKey key = m_model.RowAt(row).record.key;
+    if (key.pid == kNoProcess)
+        return;
+    const QString path = m_model.CellText(row, ColPath);
+    // The dialog's corner goes to the bottom right of the row's first cell.
+    QPoint wanted(-1, -1);
+    const QRect cell = visualRect(m_model.index(row, 0));
+    if (cell.isValid())
+        wanted = viewport()->mapToGlobal(QPoint(cell.left() + columnWidth(0), cell.bottom()));
+    CKillDialog dialog(key, m_processes, path, wanted, this);
+    dialog.SetIcon(m_model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
+    dialog.SetListWindow(this, [this] { Refill(); });
+    if (dialog.exec() == QDialog::Accepted)
+        Refill();
+}
+
+void CProcessView::NotifySelected()
+{
+    const ProcessKey key = GetSelectedKey();
+    if (key.pid == kNoProcess)
+        return;
+    StartKillRequest(true, nullptr, this, [this] { Refill(); }, m_processes, key,
+                     GetSettings().reportOnFailedTerm.load() != 0, false, GetSelectedPath());
+}
+
+void CProcessView::OnClicked(const QModelIndex& index)
+{
+    if (index.isValid() && index.column() == ColProcessPriority)
+        OpenPriorityEditor(index.row(), index.column());
+}
+
+void CProcessView::OnDoubleClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    ShowShellFileMenu(this, m_model.CellText(index.row(), ColPath), QCursor::pos());
+}
+
+void CProcessView::OpenPriorityEditor(int row, int column)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const QRect cell = visualRect(m_model.index(row, column));
+    if (!cell.isValid())
+        return;
+    if (selectionModel()->hasSelection() && RowIsKernelPseudoProcess(row)) {
+        MessageBeep();
+        return;
+    }
+    if (!m_priorityEditor) {
+        m_priorityEditor = new QComboBox(viewport());
+        m_priorityEditor->setObjectName(QStringLiteral("PriorityEditor"));
+        m_priorityEditor->hide();
+        for (std::int32_t i = 0; i < m_processes.GetPriorityClassCount(); ++i) {
+            const PriorityClassEntry e = m_processes.GetPriorityClassEntry(i);
+            m_priorityEditor->addItem(QString::fromStdString(PriorityClassName(e.value)), e.value);
+        }
+        m_priorityEditor->setFont(font());
+        // All the classes show when the list drops down.
+        m_priorityEditor->setMaxVisibleItems(m_priorityEditor->count());
+        m_priorityEditor->installEventFilter(this);
+        connect(m_priorityEditor, &QComboBox::activated, this, &CProcessView::OnPriorityChosen);
+    }
+    const std::uint32_t current = m_model.RowAt(row).record.priorityClass;
+    m_priorityEditor->setCurrentIndex(m_priorityEditor->findData(current));
+    // Over the cell, one border to the right and up; the closed height is the style's.
+    const int border = 1;
+    m_priorityEditor->setGeometry(cell.left() + border, cell.top() - border, cell.width(),
+                                  m_priorityEditor->sizeHint().height());
+    m_priorityEditor->show();
+    m_priorityEditor->raise();
+    m_priorityEditor->setFocus(Qt::OtherFocusReason);
+    m_priorityEditor->showPopup();
+}
+
+void CProcessView::OnPriorityChosen(int item)
+{
+    const std::uint32_t priorityClass = m_priorityEditor->itemData(item).toUInt();
+    m_priorityEditor->hide();
+    setFocus(Qt::OtherFocusReason);
+    SetSelectedPriority(priorityClass);
+}
+
+bool CProcessView::SetSelectedPriority(std::uint32_t priorityClass)
+{
+    const ProcessKey key = GetSelectedKey();
+    if (key.pid == kNoProcess)
+        return false;
+    if (SetProcessPriority(key, priorityClass)) {
+        Refill();
+        return true;
+    }
+    const std::string path = GetSelectedPath().toStdString();
+    ShowWarningMessage(this, QString::fromStdString(StrFormat(LoadString(61486).c_str(),
+                                                              path.c_str())));
+    return false;
+}
+
+bool CProcessView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_priorityEditor) {
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            m_priorityEditor->hide();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_priorityEditor->hide();
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void CProcessView::UpdateMenuStates(QMenu& menu)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->menu()) {
+            UpdateMenuStates(*a->menu());
+            continue;
+        }
+        const cmd::Id id = CommandOf(a);
+        if (id == 0)
+            continue;
+        CCmdUI ui;
+        if (m_router)
+            ui = m_router->QueryState(id);
+        else if (!QueryCommand(id, ui))
+            ui.Enable(false);
+        a->setEnabled(ui.Enabled());
+        a->setCheckable(ui.Check() >= 0);
+        if (ui.Check() >= 0)
+            a->setChecked(ui.Check() == 1);
+    }
+}
+
+namespace {
+
+void AddContextItems(QMenu& menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItem::Separator:
+            menu.addSeparator();
+            break;
+        case MenuItem::Popup:
+            AddContextItems(*menu.addMenu(QString::fromUtf8(item.text)), item.items);
+            break;
+        case MenuItem::Command:
+            SetCommandOf(menu.addAction(QString::fromUtf8(item.text)), item.id);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+QMenu* CProcessView::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ProcessContextMenu"));
+    if (const Menu* m = FindMenu(137); m && !m->popups.empty())
+        AddContextItems(*menu, m->popups.front().items);
+    AppendViewerMenu(menu, cmd::ID_VIEWER_FIRST);
+    AppendCopyItem(*menu);
+    UpdateMenuStates(*menu);
+    return menu;
+}
+
+void CProcessView::RunContextCommand(cmd::Id id, QPoint globalPos)
+{
+    if (id == 0)
+        return;
+    if (id == cmd::ID_EDIT_COPY) {
+        // Copy from the context menu takes the clicked cell, even an empty one.
+        SetClipboardText(ListCellTextAt(*this, globalPos));
+        return;
+    }
+    ViewerContext context;
+    context.path = GetSelectedPath().toStdString();
+    const ProcessId pid = GetSelectedPid();
+    context.processId = pid == kNoProcess ? 0 : static_cast<std::uint32_t>(pid);
+    RunViewerCommand(id, context, this, cmd::ID_VIEWER_FIRST);
+    if (m_router)
+        m_router->Execute(id);
+    else {
+        CCmdUI ui;
+        if (QueryCommand(id, ui) && ui.Enabled())
+            RunCommand(id);
+    }
+}
+
+void CProcessView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+        at = viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft());
+    QMenu* menu = BuildContextMenu();
+    QAction* chosen = menu->exec(at);
+    const cmd::Id id = CommandOf(chosen);
+    delete menu;
+    RunContextCommand(id, at);
+}
+
+int CProcessView::MarkModule(const QString& pattern)
+{
+    std::vector<ProcessId> pids;
+    pids.reserve(m_model.Rows().size());
+    for (const auto& r : m_model.Rows())
+        pids.push_back(r.record.key.pid);
+    return FindModuleInProcesses(*this, GetModuleEnum(), pids, pattern,
+                                 [this](int row, bool on) { m_model.SetMarked(row, on); });
+}
+
+void CProcessView::FindModule()
+{
+    QString pattern;
+    {
+        CFindModuleDialog dialog(GetSettings().moduleHistory, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        pattern = dialog.Template();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int count = MarkModule(pattern);
+    QApplication::restoreOverrideCursor();
+    ShowInformationMessage(this, QString::fromStdString(StrFormat(LoadString(61470).c_str(), count)));
 }

@@ -8,6 +8,8 @@
 #include "shell/CommandRouter.h"
 
 class CProcessEnum;
+class QComboBox;
+class QMenu;
 class QPrinter;
 
 // The main view: the live list of processes. It rebuilds its rows from a fresh snapshot on
@@ -30,6 +32,11 @@ public:
     ProcessId GetSelectedPid() const;
     ProcessKey GetSelectedKey() const;
     QString GetSelectedPath() const;
+    // Marks (bold) the rows whose process has a module matching the template, scrolls to the
+    // first, redraws; the number of marked rows. The modules bar's marking and Find Module.
+    int MarkModule(const QString& pattern);
+    // Find Module: asks for a template, marks, and reports "Found %d modules.".
+    void FindModule();
     // Stretches the last column to the view's width.
     void FitColumnsToWidth();
 
@@ -45,6 +52,26 @@ public:
     bool QueryCommand(cmd::Id id, CCmdUI& ui) override;
     void RunCommand(cmd::Id id) override;
 
+    // The route the view's context menu asks for item states and sends the chosen command
+    // along (the main frame's); without one the view answers and runs them itself.
+    void SetCommandRouter(CCommandRouter* router) { m_router = router; }
+
+    // Kill: the Kill dialog for the selected process, at the right end of its first cell.
+    void KillSelected();
+    // Notify: a close request to the selected process's windows, on a worker, no questions.
+    void NotifySelected();
+
+    // The drop-down of priority classes over a "Process Priority" cell (column 4).
+    void OpenPriorityEditor(int row, int column);
+    QComboBox* PriorityEditor() const { return m_priorityEditor; }
+    // Gives the selected process the class, then refreshes; tells the user when it failed.
+    bool SetSelectedPriority(std::uint32_t priorityClass);
+
+    // The context menu (menu 137 and the Copy item) with the states of its items; owned by
+    // the caller. Running a chosen item: RunContextCommand with the point it was opened at.
+    QMenu* BuildContextMenu();
+    void RunContextCommand(cmd::Id id, QPoint globalPos);
+
 signals:
     // The selection has rested on a process for the settle time.
     void ProcessSelected(ProcessId pid);
@@ -55,6 +82,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnColumnClick(int column);
@@ -63,6 +92,12 @@ private:
     void SelectLastRow();
     void SelectOnly(int row);
     bool MainWindowVisible() const;
+    void OnClicked(const QModelIndex& index);
+    void OnDoubleClicked(const QModelIndex& index);
+    void OnPriorityChosen(int item);
+    bool SelectedIsKernelPseudoProcess() const;
+    bool RowIsKernelPseudoProcess(int row) const;
+    void UpdateMenuStates(QMenu& menu);
 
     CProcessEnum& m_processes;
     CProcessModel m_model;
@@ -74,6 +109,8 @@ private:
     bool m_filling = false;
     QBasicTimer m_autoUpdateTimer;
     QBasicTimer m_selectionTimer;
+    QComboBox* m_priorityEditor = nullptr;
+    CCommandRouter* m_router = nullptr;
 };
 
 // The update rates of the "Update Timeout" menu, in milliseconds.

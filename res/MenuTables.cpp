@@ -67,6 +67,16 @@ std::map<std::uint32_t, Menu> BuildMenus()
     rates.push_back(S());
     rates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
     m[144] = {144, {P("", rates)}};
+    std::vector<MenuItem> barRates = RateItems(true);
+    barRates.push_back(S());
+    barRates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
+    m[142] = {142,
+              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), C(ID_SUSPEND_THREAD, "Suspend"),
+                      P("Update Timeout", barRates), S(), C(ID_VIEW_THREADS, "Threads")})}};
+    m[143] = {143,
+              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
+                      P("Update Timeout", barRates), C(ID_ALL_MODULES, "All Modules"),
+                      C(ID_CALC_SIZE, "Calc Size…"), S(), C(ID_VIEW_MODULES, "Modules")})}};
     m[145] = {145, {P("", {C(ID_KILL, "Kill…\tDel"), C(ID_NOTIFY, "Notify")})}};
     m[146] = {146,
               {P("", {C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), S(),

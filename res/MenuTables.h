@@ -22,8 +22,8 @@ struct Menu {
     std::vector<MenuItem> popups;  // the menu bar's popups; context menus use the first
 };
 
-// Menu resources: 128 (main menu), 136 (tray), 137 (process list context menu), 144, 145, 146
-// (toolbar drop-downs and context menu).
+// Menu resources: 128 (main menu), 136 (tray), 137 (process list context menu), 142 and 143
+// (threads and modules bar context menus), 144, 145, 146 (toolbar drop-downs and context menu).
 const Menu* FindMenu(std::uint32_t id);
 
 // Keyboard accelerators of the main window, as Qt key sequence texts ("Ctrl+N").

@@ -18,8 +18,39 @@ inline constexpr std::uint32_t IDS_STATE_NOT_DEFINED = 61491;
 inline constexpr std::uint32_t IDS_STATE_RUNNING = 61492;
 inline constexpr std::uint32_t IDS_STATE_NOT_RESPONDING = 61493;
 inline constexpr std::uint32_t IDS_COL_STATE = 61494;
+// Headers and texts of the modules and threads bars and of the module search.
+inline constexpr std::uint32_t IDS_COL_EXTENSION = 62300;
+inline constexpr std::uint32_t IDS_COL_MODULE_SIZE = 62301;
+inline constexpr std::uint32_t IDS_COL_FILE_SIZE = 62302;
+inline constexpr std::uint32_t IDS_COL_GLOBAL_REFS = 62303;
+inline constexpr std::uint32_t IDS_COL_LOCAL_REFS = 62304;
+inline constexpr std::uint32_t IDS_COL_BASE_ADDRESS = 62305;
+inline constexpr std::uint32_t IDS_COL_ENTRY_POINT = 62306;
+inline constexpr std::uint32_t IDS_COL_DELTA_PRIORITY = 62307;
+inline constexpr std::uint32_t IDS_COL_SUSPENDED = 62308;
+inline constexpr std::uint32_t IDS_COL_THREAD_WINDOWS = 62309;
+inline constexpr std::uint32_t IDS_YES = 62310;
+inline constexpr std::uint32_t IDS_NO = 62311;
+inline constexpr std::uint32_t IDS_FIND_MODULE_TITLE = 62312;
+inline constexpr std::uint32_t IDS_FIND_MODULE_PROMPT = 62313;
 // Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
+// Texts of the tray icon's Alt+Tab entry, the toolbar's context menu and customize dialog, and
+// the menu tooltips.
+inline constexpr std::uint32_t IDS_ALT_TAB_SUFFIX = 62200;
+inline constexpr std::uint32_t IDS_REMOVE_FROM_TOOLBAR = 62201;
+inline constexpr std::uint32_t IDS_MENU_TIP_DEFAULT_BODY = 62202;
+inline constexpr std::uint32_t IDS_MENU_TIP_DEFAULT_TITLE = 62203;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_TOOLBAR_TITLE = 62204;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_AVAILABLE = 62205;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_CURRENT = 62206;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_ADD = 62207;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_REMOVE = 62208;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_RESET = 62209;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_MOVE_UP = 62210;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_MOVE_DOWN = 62211;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_CLOSE = 62212;
+inline constexpr std::uint32_t IDS_CUSTOMIZE_SEPARATOR = 62213;
 }
 
 // The text of a string id; empty when the table has none.

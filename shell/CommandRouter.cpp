@@ -22,6 +22,12 @@ cmd::Id CommandOf(const QAction* action)
     return action ? action->property(kCommandProperty).toUInt() : 0;
 }
 
+void SetCommandOf(QAction* action, cmd::Id id)
+{
+    if (action)
+        action->setProperty(kCommandProperty, id);
+}
+
 QString CommandPrompt(cmd::Id id)
 {
     return QString::fromStdString(PromptOf(LoadString(id)));

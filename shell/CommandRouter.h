@@ -78,6 +78,9 @@ private:
 
 // The command id of an action built by a router; 0 for other actions.
 cmd::Id CommandOf(const QAction* action);
+// Tags an action with a command id without connecting it to a router (the items of a context
+// menu that returns the chosen command instead of running it).
+void SetCommandOf(QAction* action, cmd::Id id);
 // The status-bar prompt and the short tip of a command, from the string table.
 QString CommandPrompt(cmd::Id id);
 QString CommandTip(cmd::Id id);

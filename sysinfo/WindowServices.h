@@ -11,6 +11,15 @@
 using WindowId = std::uint64_t;
 inline constexpr WindowId kNoWindow = 0;
 
+// The icon a window gives itself: width x height pixels, row by row, each 0xAARRGGBB
+// (not premultiplied). Empty when the window has none.
+struct WindowIcon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool Empty() const { return width == 0 || height == 0; }
+};
+
 // What the process layer needs to know of the windows of other processes. One implementation
 // per window system; without one, there are no windows anywhere.
 //
@@ -48,6 +57,14 @@ public:
     // the services watch the windows' clients for at most maxWaitMs, so that the hung test of
     // the next snapshot judges from what they did meanwhile instead of from a history it lacks.
     virtual void Settle(std::uint32_t maxWaitMs) { (void)maxWaitMs; }
+    // The window's own icon in the size closest to size x size pixels (the smallest one at least
+    // that large, else the largest); empty when it has none or the system has no such notion.
+    virtual WindowIcon GetWindowIcon(WindowId window, std::uint32_t size)
+    {
+        (void)window;
+        (void)size;
+        return {};
+    }
 };
 
 // The services of the desktop the program runs on, created on first use.

@@ -12,7 +12,9 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
 
     // Also when CTest lists the tests, which runs without the test's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Tests of the x11 label ask for xcb; without an X server they run offscreen and skip.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+        (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // Settings written by a test land in a folder of its own, never in the user's. Set before

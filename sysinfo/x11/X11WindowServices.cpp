@@ -428,7 +428,7 @@ bool CX11WindowServices::Impl::ReadWindows(const std::vector<xcb_window_t>& clie
         machineCk[i] = xcb_get_property(c, 0, clients[i], XCB_ATOM_WM_CLIENT_MACHINE,
                                         XCB_ATOM_STRING, 0, 64);
     }
-    // One question for all clients: the X-Resource spec names a client by any of its ids.
+    // One question for all clients: the X-Resource extension names a client by any of its ids.
     std::vector<xcb_res_client_id_spec_t> specs;
     if (haveRes) {
         std::unordered_set<std::uint32_t> bases;
@@ -887,4 +887,48 @@ CWindowServices& GetWindowServices()
         return x11;
     }();
     return services;
+}
+
+WindowIcon CX11WindowServices::GetWindowIcon(WindowId window, std::uint32_t size)
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    WindowIcon out;
+    if (m->c == nullptr || !m->ewmhReady || window == kNoWindow)
+        return out;
+    SigpipeGuard guard;
+    const xcb_get_property_cookie_t ck =
+        xcb_ewmh_get_wm_icon(&m->ewmh, static_cast<xcb_window_t>(window));
+    if (!m->Sync()) {
+        m->Disconnect();
+        return out;
+    }
+    xcb_ewmh_get_wm_icon_reply_t icons{};
+    if (!xcb_ewmh_get_wm_icon_reply(&m->ewmh, ck, &icons, nullptr))
+        return out;
+    // The property is a list of (width, height, pixels); the iterator stops at a size that
+    // claims more data than the property holds.
+    std::uint32_t bestW = 0, bestH = 0;
+    const std::uint32_t* bestData = nullptr;
+    for (xcb_ewmh_wm_icon_iterator_t it = xcb_ewmh_get_wm_icon_iterator(&icons); it.rem;
+         xcb_ewmh_get_wm_icon_next(&it)) {
+        if (it.width == 0 || it.height == 0 || it.width > 1024 || it.height > 1024)
+            continue;
+        const bool fits = it.width >= size;
+        const bool bestFits = bestW >= size;
+        const bool better = bestData == nullptr || (fits && !bestFits) ||
+                            (fits && bestFits && it.width < bestW) ||
+                            (!fits && !bestFits && it.width > bestW);
+        if (better) {
+            bestW = it.width;
+            bestH = it.height;
+            bestData = it.data;
+        }
+    }
+    if (bestData) {
+        out.width = bestW;
+        out.height = bestH;
+        out.pixels.assign(bestData, bestData + static_cast<std::size_t>(bestW) * bestH);
+    }
+    xcb_ewmh_get_wm_icon_reply_wipe(&icons);
+    return out;
 }

@@ -51,6 +51,8 @@ public:
     // number of the process's client windows, dialogs included; other threads get -1.
     std::int32_t CountThreadWindows(ProcessId pid, ProcessId tid) override;
     void Settle(std::uint32_t maxWaitMs) override;
+    // _NET_WM_ICON of the window (any window id of the display, not only the snapshot's).
+    WindowIcon GetWindowIcon(WindowId window, std::uint32_t size) override;
 
     // Whether the last Refresh() had a working connection.
     bool Connected();

@@ -33,11 +33,11 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-// The id of the first mapped window whose title starts with the text; empty when none.
-std::string FindWindow(const std::string& titlePrefix)
+// The id of the first window titled exactly so; empty when none.
+std::string FindWindow(const std::string& title)
 {
     const std::string tree = Capture("xwininfo -root -tree 2>/dev/null");
-    const std::size_t at = tree.find("\"" + titlePrefix);
+    const std::size_t at = tree.find("\"" + title + "\"");
     if (at == std::string::npos)
         return {};
     const std::size_t lineStart = tree.rfind('\n', at) + 1;

@@ -1,0 +1,123 @@
+// Kestrum - process viewer and task manager.
+#include "bars/ThreadsBar.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <unistd.h>
+
+#include "processlist/SortToolkit.h"
+#include "res/StringTable.h"
+#include "shell/GuiUtil.h"
+#include "tools/DetailColumns.h"
+
+CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
+    : CListBar(QString::fromStdString(LoadString(61451)), false, parent),
+      m_threads(threads),
+      m_model(this)
+{
+    setObjectName(QStringLiteral("ThreadsBar"));
+    QStringList headers;
+    for (const std::string& h : ThreadColumnHeaders())
+        headers.push_back(QString::fromStdString(h));
+    m_model.SetHeaders(headers);
+    SetListModel(&m_model);
+    RestoreSortState();
+}
+
+CThreadsBar::~CThreadsBar()
+{
+    SaveSortState();
+}
+
+QString CThreadsBar::GetTitle() const
+{
+    return QString::fromStdString(LoadString(61451));
+}
+
+std::uint32_t CThreadsBar::GetSelectedThreadId() const
+{
+    const int row = CurrentRow();
+    return row >= 0 ? m_model.RowAt(row).record : 0;
+}
+
+bool CThreadsBar::IsOwnProcess() const
+{
+    return m_currentPid == static_cast<ProcessId>(::getpid());
+}
+
+void CThreadsBar::OnProcessSelected(QObject*, int code, ProcessId pid)
+{
+    if (code == 1)
+        FillList(pid);
+}
+
+void CThreadsBar::FillList(ProcessId pid)
+{
+    if (!MainWindowVisible())
+        return;
+    const bool hadSelection = List()->selectionModel()->hasSelection();
+    const ThreadId kept = hadSelection ? GetSelectedThreadId() : 0;
+    ListRedrawLock lock(List());
+    const ProcessId self = static_cast<ProcessId>(::getpid());
+    std::vector<CBarListModel<ThreadId>::Row> rows;
+    for (ThreadId tid = m_threads.First(pid); tid != kNoThread; tid = m_threads.Next()) {
+        CBarListModel<ThreadId>::Row row;
+        row.key = {tid, 0};
+        row.record = tid;
+        for (const std::string& c : ThreadRowCells(m_threads, pid, tid, self))
+            row.cells.push_back(QString::fromStdString(c));
+        rows.push_back(std::move(row));
+    }
+    m_model.Apply(std::move(rows));
+    if (IsAutoResize())
+        FitColumns(List(), -1);
+    Resort();
+    if (kept != 0 && m_model.rowCount() > 0) {
+        int row = m_model.FindKey({kept, 0});
+        if (row < 0)
+            row = 0;
+        const QModelIndex idx = m_model.index(row, 0);
+        List()->selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        List()->scrollTo(idx);
+    }
+    m_currentPid = pid;
+    setWindowTitle(QString::fromStdString(ThreadsCaption(m_model.rowCount())));
+}
+
+bool CThreadsBar::QueryCommand(cmd::Id id, CCmdUI& ui)
+{
+    switch (id) {
+    case cmd::ID_SUSPEND_THREAD: {
+        const ThreadId t = GetSelectedThreadId();
+        ui.SetCheck(!IsOwnProcess() && t != 0 && m_threads.IsThreadSuspended(t));
+        ui.Enable(!IsOwnProcess() && t != 0 && m_threads.CanOpenThread(t));
+        return true;
+    }
+    case cmd::ID_KILL:
+    case cmd::ID_NOTIFY:
+        ui.Enable(m_threads.IsOpenThreadAvailable());
+        return true;
+    default:
+        return CListBar::QueryCommand(id, ui);
+    }
+}
+
+void CThreadsBar::RunCommand(cmd::Id id)
+{
+    switch (id) {
+    case cmd::ID_SUSPEND_THREAD: {
+        const ThreadId t = GetSelectedThreadId();
+        if (IsOwnProcess() || t == 0 || !m_threads.SuspendOrResumeThread(t, !m_threads.IsThreadSuspended(t)))
+            MessageBeep();
+        break;
+    }
+    case cmd::ID_KILL:
+    case cmd::ID_NOTIFY:
+        break;
+    default:
+        CListBar::RunCommand(id);
+        break;
+    }
+}

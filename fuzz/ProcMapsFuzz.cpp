@@ -1,0 +1,25 @@
+// Kestrum - process viewer and task manager.
+// Fuzzes the /proc/PID/maps parser and the ELF image reader on the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "sysinfo/linux/ElfImage.h"
+#include "sysinfo/linux/ProcMaps.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::uint64_t sum = 0;
+    ForEachMapsLine(text, [&sum](const MapsLine& line) {
+        if (line.end < line.start || line.path.size() > 0x100000)
+            __builtin_trap();
+        sum += line.end - line.start + line.path.size();
+    });
+    if (const auto facts = ReadElfImageFacts(std::span<const std::uint8_t>(data, size))) {
+        sum += ElfImageSpan(*facts, 4096);
+        sum += ElfImageEntry(*facts, 0x7f0000000000, 4096);
+    }
+    return sum == 1 ? 0 : 0;
+}

@@ -1,0 +1,59 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sysinfo/ProcessEnum.h"
+
+// Given to First: the modules of every process.
+inline constexpr ProcessId ALL_PROCESSES = kNoProcess;
+// The end of a module walk, and "no module to show".
+inline constexpr std::uint32_t kNoModule = 0xFFFFFFFFu;
+
+// The module a walk is positioned on.
+struct ModuleEntry {
+    std::uint32_t moduleId = 0;
+    ProcessId ownerProcessId = kNoProcess;
+    std::string name;
+    std::string path;
+    std::uint64_t baseAddress = 0;
+    std::uint32_t size = 0;           // bytes
+    std::uint32_t globalUsage = 0;
+    std::uint32_t localUsage = 0;
+    std::uint64_t entryPoint = 0;
+};
+
+// The executable modules (program image and libraries) of one process or of all of them.
+//
+// Protocol: First(pid or ALL_PROCESSES); while the result is not kNoModule read the getters, then
+// Next(). The getters describe the module of the last First/Next. A single-process walk may be
+// left unfinished; the next First starts afresh. The enumerator is used by one thread (the GUI
+// thread); a worker never touches it.
+class CModuleEnum {
+public:
+    virtual ~CModuleEnum();
+
+    // Whether the process has a module whose name matches the wildcard template (ignoring
+    // case); the full paths are compared instead when the template holds a folder separator
+    // after its first character. An empty template matches nothing.
+    virtual bool MatchesModule(const std::string& pattern, ProcessId pid);
+    virtual std::string GetPath() = 0;
+    virtual std::string GetName() = 0;
+    virtual std::uint64_t GetBaseAddress() = 0;
+    virtual std::uint32_t GetSize() = 0;
+    virtual std::uint32_t GetLocalRefCount() = 0;
+    virtual std::uint32_t GetGlobalRefCount() = 0;
+    virtual ProcessId GetOwnerProcessId() = 0;
+    virtual std::uint32_t Next() = 0;
+    virtual std::uint32_t First(ProcessId pid) = 0;
+    virtual bool HasEntryPoint() = 0;
+    virtual std::uint64_t GetEntryPoint() = 0;
+};
+
+// Whether MatchesModule compares a template with paths: it holds "\" or "/" after its first
+// character.
+bool TemplateNamesPath(const std::string& pattern);
+
+// The one module enumerator of the program, created on first use.
+CModuleEnum& GetModuleEnum();

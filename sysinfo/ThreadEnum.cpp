@@ -1,0 +1,32 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/ThreadEnum.h"
+
+#include "util/Format.h"
+
+CThreadEnum::~CThreadEnum() = default;
+
+std::string CThreadEnum::GetBasePriorityText()
+{
+    const std::int32_t base = GetBasePriority();
+    return StrFormat("%d (%s)", base, ThreadPriorityName(base).c_str());
+}
+
+bool CThreadEnum::CanOpenThread(ThreadId)
+{
+    return false;
+}
+
+bool CThreadEnum::IsThreadSuspended(ThreadId)
+{
+    return false;
+}
+
+bool CThreadEnum::SuspendOrResumeThread(ThreadId, bool)
+{
+    return false;
+}
+
+std::int32_t CThreadEnum::CountThreadWindows(ThreadId)
+{
+    return -1;
+}

@@ -1,0 +1,229 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "../sysinfo/linux/ModuleChild.h"
+#include "../sysinfo/linux/TestChild.h"
+#include "bars/FindModule.h"
+#include "bars/ModulesBar.h"
+#include "bars/ThreadsBar.h"
+#include "processlist/SortToolkit.h"
+#include "shell/Settings.h"
+#include "sysinfo/WindowServices.h"
+#include "sysinfo/linux/LinuxModuleEnum.h"
+#include "sysinfo/linux/LinuxThreadEnum.h"
+#include "sysinfo/linux/ThreadHolder.h"
+#include "tools/DetailColumns.h"
+#include "util/Format.h"
+#include "util/NumberFormat.h"
+
+namespace {
+
+const std::string kMapsRoot = std::string(KES_TEST_DATA_DIR) + "/maps";
+
+// A shown main window holding one bar; the bar's selected process is `selected`.
+template <class Bar>
+struct Host {
+    QMainWindow window;
+    Bar* bar;
+    ProcessId selected = kNoProcess;
+    template <class Enum>
+    explicit Host(Enum& e)
+    {
+        bar = new Bar(e, &window);
+        window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+        ListBarLinks links;
+        links.selectedPid = [this] { return selected; };
+        links.selectedPath = [] { return QStringLiteral("/usr/bin/Some Program.bin"); };
+        bar->SetLinks(links);
+        window.resize(800, 600);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+int RowOfThread(CThreadsBar& bar, ThreadId tid)
+{
+    return bar.Model().FindKey({tid, 0});
+}
+
+}  // namespace
+
+TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
+{
+    ModuleChild child(3);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    const auto pid = static_cast<ProcessId>(child.pid());
+
+    bar.FillList(pid);
+    EXPECT_EQ(bar.windowTitle(), "Threads [3]");
+    EXPECT_EQ(bar.CurrentProcessId(), pid);
+    EXPECT_FALSE(bar.List()->selectionModel()->hasSelection()) << "nothing selected stays so";
+
+    // Select the last thread, sort the other way round, refill: the same thread is selected.
+    std::vector<pid_t> tids = ThreadIds(child.pid());
+    std::sort(tids.begin(), tids.end());
+    const auto chosen = static_cast<ThreadId>(tids.back());
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(RowOfThread(bar, chosen), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar.FillList(pid);
+    EXPECT_EQ(bar.GetSelectedThreadId(), chosen);
+    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, chosen), ColThreadSuspended), "No");
+
+    CCmdUI ui;
+    ASSERT_TRUE(bar.QueryCommand(cmd::ID_SUSPEND_THREAD, ui));
+    EXPECT_EQ(ui.Enabled(), threads.IsOpenThreadAvailable());
+    EXPECT_EQ(ui.Check(), 0);
+
+    // A process that ended: an empty list, no selection left to keep.
+    bar.FillList(0x7FFFFFF0);
+    EXPECT_EQ(bar.windowTitle(), "Threads [0]");
+
+    // Our own process: never suspendable.
+    bar.FillList(static_cast<ProcessId>(::getpid()));
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Not Defined");
+    bar.List()->selectionModel()->setCurrentIndex(bar.Model().index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+    CCmdUI own;
+    ASSERT_TRUE(bar.QueryCommand(cmd::ID_SUSPEND_THREAD, own));
+    EXPECT_FALSE(own.Enabled());
+    EXPECT_EQ(own.Check(), 0);
+}
+
+TEST(ModulesBarTest, SortStateSurvivesTheBar)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    {
+        Host<CModulesBar> host(modules);
+        host.bar->FillList(100);
+        // Two clicks on "Path": the second sorts it the other way.
+        QHeaderView* header = host.bar->List()->horizontalHeader();
+        emit header->sectionClicked(ColModulePath);
+        emit header->sectionClicked(ColModulePath);
+        EXPECT_EQ(host.bar->SortColumn(), ColModulePath);
+    }
+    std::uint32_t column = 99;
+    std::uint32_t order = 99;
+    ReadSettingDword(QStringLiteral("ModulesBar"), column);
+    ReadSettingDword(QStringLiteral("ModulesBarORDER"), order);
+    EXPECT_EQ(column, static_cast<std::uint32_t>(ColModulePath));
+    {
+        Host<CModulesBar> host(modules);
+        EXPECT_EQ(host.bar->SortColumn(), ColModulePath);
+        const int direction = host.bar->Model().GetSortDirection(ColModulePath, 0);
+        EXPECT_EQ(order != 0 ? -1 : 1, direction);
+        auto* header = static_cast<CSortHeader*>(host.bar->List()->horizontalHeader());
+        EXPECT_EQ(header->ArrowColumn(), ColModulePath);
+        EXPECT_EQ(header->Arrow(), ArrowForDirection(direction));
+        host.bar->FillList(100);
+        // Sorted by path in that direction.
+        QStringList paths;
+        for (int r = 0; r < host.bar->Model().rowCount(); ++r)
+            paths.push_back(host.bar->Model().CellText(r, ColModulePath).toLower());
+        QStringList sorted = paths;
+        std::sort(sorted.begin(), sorted.end());
+        if (direction < 0)
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_EQ(paths, sorted);
+    }
+    // A bar never sorted writes nothing.
+    WriteSettingDword(QStringLiteral("ThreadsBar"), 77);
+    {
+        CNullWindowServices windows;
+        CThreadHolder holder;
+        CLinuxThreadEnum threads("/proc", windows, holder);
+        Host<CThreadsBar> host(threads);
+    }
+    std::uint32_t untouched = 0;
+    ReadSettingDword(QStringLiteral("ThreadsBar"), untouched);
+    EXPECT_EQ(untouched, 77u);
+}
+
+TEST(ModulesBarTest, StaleFileSizesAreDroppedAndCurrentOnesApplied)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    bar.FillList(100);
+    const std::uint64_t stale = bar.Generation();
+    bar.FillList(200);
+    ASSERT_NE(bar.Generation(), stale);
+    ASSERT_EQ(bar.Model().rowCount(), 3);
+    const RowKey first = bar.Model().RowAt(0).key;
+    bar.ApplyFileSizes(stale, {{first, 4321}});
+    EXPECT_NE(bar.Model().CellText(0, ColModuleFileSize), "4 321") << "a size of an older fill";
+    bar.ApplyFileSizes(bar.Generation(), {{first, 4321}});
+    EXPECT_EQ(bar.Model().CellText(0, ColModuleFileSize), "4 321");
+
+    EXPECT_EQ(bar.ProposedFileName(), "Some Program - Modules.txt");
+    EXPECT_EQ(bar.SizeSummary(), "Size: 0 kb\nModules: 3");
+}
+
+TEST(ModulesBarTest, FileSizesOfAChildArriveBehindTheFill)
+{
+    ModuleChild child(1);
+    CLinuxModuleEnum modules;
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    QSignalSpy applied(&bar, &CModulesBar::FileSizesApplied);
+    bar.FillList(static_cast<ProcessId>(child.pid()));
+    // Refilled at once: the first worker's sizes no longer count.
+    bar.FillList(static_cast<ProcessId>(child.pid()));
+    ASSERT_TRUE(applied.wait(5000));
+    EXPECT_EQ(applied.takeFirst().at(0).toULongLong(), bar.Generation());
+    int lib = -1;
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        if (bar.Model().CellText(r, ColModuleName) == "libtestkesmodule.so")
+            lib = r;
+    ASSERT_GE(lib, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(TestLibraryPath().c_str(), &st), 0);
+    EXPECT_EQ(bar.Model().CellText(lib, ColModuleFileSize).toStdString(),
+              FormatNumber(static_cast<std::int32_t>(st.st_size)));
+    EXPECT_EQ(bar.Model().CellText(lib, ColModuleBase).toStdString(),
+              StrFormat("%lX", static_cast<unsigned long>(child.libraryBase())));
+}
+
+TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    const std::vector<ProcessId> pids = {300, 200, 100, 999};
+    struct Case {
+        const char* pattern;
+        std::vector<bool> marks;
+        int first;
+    };
+    const Case cases[] = {
+        {"LIBSHARED*", {false, true, true, false}, 1},
+        {"libonly200.so", {false, true, false, false}, 1},
+        {"*.bin", {false, false, false, false}, -1},
+        {"", {false, false, false, false}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> marks(pids.size(), true);
+        int first = 7;
+        const int n = MatchProcessRows(modules, pids, c.pattern,
+                                       [&](int row, bool on) { marks[static_cast<std::size_t>(row)] = on; },
+                                       &first);
+        EXPECT_EQ(marks, c.marks) << c.pattern;
+        EXPECT_EQ(first, c.first) << c.pattern;
+        EXPECT_EQ(n, static_cast<int>(std::count(c.marks.begin(), c.marks.end(), true)));
+    }
+}

@@ -1,0 +1,30 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+// kes-modulechild, started with the test library and N threads; the constructor returns when it
+// has written its ready line. The destructor kills and reaps it.
+class ModuleChild {
+public:
+    explicit ModuleChild(int threads, bool spin = false);
+    ~ModuleChild();
+    ModuleChild(const ModuleChild&) = delete;
+    ModuleChild& operator=(const ModuleChild&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    std::uint64_t entry() const { return m_entry; }         // its getauxval(AT_ENTRY)
+    std::uint64_t libraryBase() const { return m_libBase; }
+
+private:
+    pid_t m_pid = -1;
+    std::uint64_t m_entry = 0;
+    std::uint64_t m_libBase = 0;
+};
+
+std::string TestLibraryPath();
+// utime + stime of one thread, clock ticks.
+std::uint64_t ThreadCpuTicks(pid_t pid, pid_t tid);

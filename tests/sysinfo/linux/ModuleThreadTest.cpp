@@ -1,0 +1,357 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ModuleChild.h"
+#include "TestChild.h"
+#include "sysinfo/WindowServices.h"
+#include "sysinfo/linux/ElfImage.h"
+#include "sysinfo/linux/LinuxModuleEnum.h"
+#include "sysinfo/linux/LinuxThreadEnum.h"
+#include "sysinfo/linux/ProcMaps.h"
+#include "sysinfo/linux/ThreadHolder.h"
+#include "tools/DetailColumns.h"
+
+namespace {
+
+const std::string kMapsRoot = std::string(KES_TEST_DATA_DIR) + "/maps";
+
+struct Walked {
+    std::uint32_t id;
+    ProcessId owner;
+    std::string name;
+    std::string path;
+    std::uint64_t base;
+    std::uint32_t local;
+    std::uint32_t global;
+    std::uint32_t size;
+};
+
+std::vector<Walked> Walk(CModuleEnum& e, ProcessId pid)
+{
+    std::vector<Walked> out;
+    for (std::uint32_t id = e.First(pid); id != kNoModule; id = e.Next())
+        out.push_back({id, e.GetOwnerProcessId(), e.GetName(), e.GetPath(), e.GetBaseAddress(),
+                       e.GetLocalRefCount(), e.GetGlobalRefCount(), e.GetSize()});
+    return out;
+}
+
+const Walked* Find(const std::vector<Walked>& v, const std::string& name)
+{
+    for (const Walked& w : v)
+        if (w.name == name)
+            return &w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ProcMapsTest, ParsesLinesAndRefusesOthers)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+        std::uint64_t start, end, offset, inode;
+        const char* perms;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"7f10-7f20 r-xp 00028000 fd:01 2002   /usr/lib/libc.so.6", true, 0x7f10, 0x7f20, 0x28000, 2002, "r-xp", "/usr/lib/libc.so.6"},
+        {"00400000-00401000 r--p 00000000 08:10 12    /opt/a b/my prog", true, 0x400000, 0x401000, 0, 12, "r--p", "/opt/a b/my prog"},
+        {"1000-2000 rw-s 00000000 00:01 7 /memfd:x (deleted)", true, 0x1000, 0x2000, 0, 7, "rw-s", "/memfd:x (deleted)"},
+        {"1000-2000 rw-p 00000000 00:00 0 ", true, 0x1000, 0x2000, 0, 0, "rw-p", ""},
+        {"1000-2000 rw-p 00000000 00:00 0", true, 0x1000, 0x2000, 0, 0, "rw-p", ""},
+        {"1000-2000 r-xp 00000000 00:00 0   [vdso]", true, 0x1000, 0x2000, 0, 0, "r-xp", "[vdso]"},
+        {"2000-1000 r-xp 00000000 00:00 0", false, 0, 0, 0, 0, "", ""},
+        {"1000-2000 rwzp 00000000 00:00 0", false, 0, 0, 0, 0, "", ""},
+        {"1000-2000 r-xp 00000000 00:00", false, 0, 0, 0, 0, "", ""},
+        {"10000000000000000-2 r-xp 0 0:0 0", false, 0, 0, 0, 0, "", ""},
+        {"1000-2000 r-xp 0 0:0 99999999999999999999999", false, 0, 0, 0, 0, "", ""},
+        {"", false, 0, 0, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        MapsLine m;
+        ASSERT_EQ(ParseMapsLine(c.line, m), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(m.start, c.start);
+        EXPECT_EQ(m.end, c.end);
+        EXPECT_EQ(m.offset, c.offset);
+        EXPECT_EQ(m.inode, c.inode);
+        EXPECT_EQ(m.read, c.perms[0] == 'r');
+        EXPECT_EQ(m.write, c.perms[1] == 'w');
+        EXPECT_EQ(m.execute, c.perms[2] == 'x');
+        EXPECT_EQ(m.shared, c.perms[3] == 's');
+        EXPECT_EQ(m.path, c.path);
+    }
+}
+
+// A 64-bit little-endian ELF header and program headers, as much as the reader looks at.
+std::vector<std::uint8_t> MakeElf(std::uint16_t type, std::uint64_t entry,
+                                  std::vector<std::pair<std::uint64_t, std::uint64_t>> loads)
+{
+    std::vector<std::uint8_t> f(64 + 56 * loads.size());
+    auto put = [&f](std::size_t at, std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i)
+            f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    f[0] = 0x7F; f[1] = 'E'; f[2] = 'L'; f[3] = 'F'; f[4] = 2; f[5] = 1; f[6] = 1;
+    put(16, type, 2);
+    put(24, entry, 8);
+    put(32, 64, 8);
+    put(54, 56, 2);
+    put(56, loads.size(), 2);
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const std::size_t p = 64 + 56 * i;
+        put(p, 1, 4);
+        put(p + 16, loads[i].first, 8);
+        put(p + 40, loads[i].second, 8);
+    }
+    return f;
+}
+
+TEST(ElfImageTest, SpanCoversBssAndEntryAddsTheBias)
+{
+    // Text at 0, data at 0x3000 with a .bss that reaches far beyond the file.
+    const auto lib = MakeElf(3, 0, {{0, 0x2100}, {0x3000, 0x47010}});
+    const auto facts = ReadElfImageFacts(lib);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(ElfImageSpan(*facts, 4096), 0x4b000u);
+    EXPECT_EQ(ElfImageEntry(*facts, 0x7f0000000000, 4096), 0u);
+
+    const auto pie = MakeElf(3, 0x1040, {{0, 0x2000}});
+    EXPECT_EQ(ElfImageEntry(*ReadElfImageFacts(pie), 0x555500000000, 4096), 0x555500001040u);
+    const auto fixed = MakeElf(2, 0x401040, {{0x400000, 0x2000}});
+    EXPECT_EQ(ElfImageEntry(*ReadElfImageFacts(fixed), 0x400000, 4096), 0x401040u);
+
+    auto cut = pie;
+    cut.resize(100);  // program headers run past the end
+    EXPECT_FALSE(ReadElfImageFacts(cut));
+    auto notElf = pie;
+    notElf[1] = 'X';
+    EXPECT_FALSE(ReadElfImageFacts(notElf));
+}
+
+TEST(LinuxModuleEnumFixtureTest, ListsExecutableFileMappingsProgramFirst)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    const auto m100 = Walk(modules, 100);
+    std::vector<std::string> names;
+    for (const Walked& w : m100)
+        names.push_back(w.name);
+    // Anonymous memory, pseudo maps, the non-executable memfd and data file are no modules; the
+    // deleted library keeps its suffix.
+    EXPECT_EQ(names, (std::vector<std::string>{"fixture prog", "memfd:jit (deleted)",
+                                               "libshared.so.1", "libold.so.3 (deleted)"}));
+    EXPECT_EQ(m100[0].path, "/usr/bin/fixture prog");
+    EXPECT_EQ(m100[0].local, 3u);
+    EXPECT_EQ(m100[0].base, 0x55d0c0a00000u);
+    EXPECT_EQ(m100[2].local, 4u);
+    EXPECT_EQ(m100[3].path, "/usr/lib/libold.so.3 (deleted)");
+    for (const Walked& w : m100) {
+        EXPECT_EQ(w.owner, 100u);
+        EXPECT_EQ(w.global, 0u) << "no all-processes walk was taken yet";
+        EXPECT_EQ(w.size, 0u) << "the fixture's files cannot be read";
+    }
+
+    const auto m200 = Walk(modules, 200);
+    ASSERT_EQ(m200.size(), 3u);
+    EXPECT_EQ(m200[0].name, "other") << "the program image comes first, wherever it is mapped";
+    const Walked* only = Find(m200, "libonly200.so");
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->base, 0x7f2000401000u) << "the base is the mapping at file offset 0";
+    // The same file has the same id in every process and every walk.
+    EXPECT_EQ(Find(m200, "libshared.so.1")->id, m100[2].id);
+    EXPECT_EQ(Walk(modules, 100)[2].id, m100[2].id);
+
+    EXPECT_EQ(modules.First(300), kNoModule) << "empty maps";
+    EXPECT_EQ(modules.First(400), kNoModule) << "no maps file";
+    EXPECT_EQ(modules.First(999), kNoModule) << "no such process";
+}
+
+TEST(LinuxModuleEnumFixtureTest, AllProcessesWalkListsEachModuleOnce)
+{
+    // The walk goes in the directory's order; the first process there owns a shared module.
+    std::vector<ProcessId> order;
+    if (DIR* d = ::opendir(kMapsRoot.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9')
+                order.push_back(static_cast<ProcessId>(std::atoi(e->d_name)));
+        ::closedir(d);
+    }
+    const ProcessId firstOf100And200 =
+        *std::find_if(order.begin(), order.end(), [](ProcessId p) { return p == 100 || p == 200; });
+
+    CLinuxModuleEnum modules(kMapsRoot);
+    const auto all = Walk(modules, ALL_PROCESSES);
+    EXPECT_EQ(all.size(), 4u + 2u);
+    const auto shared = std::count_if(all.begin(), all.end(),
+                                      [](const Walked& w) { return w.name == "libshared.so.1"; });
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(Find(all, "libshared.so.1")->owner, firstOf100And200);
+    EXPECT_EQ(Find(all, "libshared.so.1")->global, 2u);
+    EXPECT_EQ(Find(all, "other")->global, 1u);
+    // A later single-process walk reports the counts of the last all-processes walk.
+    EXPECT_EQ(Find(Walk(modules, 100), "libshared.so.1")->global, 2u);
+}
+
+TEST(LinuxModuleEnumFixtureTest, MatchesModuleByNameOrByPath)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    struct Case {
+        const char* pattern;
+        ProcessId pid;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"libshared.so.1", 100, true},   {"LIBSHARED.SO.1", 200, true},
+        {"libsh*", 100, true},           {"libshared.so.?", 100, true},
+        {"libshared.so", 100, false},    {"fixture prog", 100, true},
+        {"libold.so.3*", 100, true},     {"libonly200.so", 100, false},
+        {"/usr/lib/*/libshared.so.1", 100, true},
+        {"libshared.so.1", 300, false},  {"", 100, false},
+        {"*/libshared.so.1", 200, true}, {"/libshared.so.1", 100, false},
+        {"*", 999, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modules.MatchesModule(c.pattern, c.pid), c.expected) << c.pattern << " " << c.pid;
+}
+
+TEST(LinuxModuleEnumLiveTest, ChildListsItsLibraryEntryAndSizes)
+{
+    ModuleChild child(2);
+    CLinuxModuleEnum modules;
+    const auto list = Walk(modules, static_cast<ProcessId>(child.pid()));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0].name, "kes-modulechild");
+    ASSERT_EQ(modules.First(static_cast<ProcessId>(child.pid())), list[0].id);
+    EXPECT_TRUE(modules.HasEntryPoint());
+    EXPECT_EQ(modules.GetEntryPoint(), child.entry());
+    EXPECT_GT(modules.GetSize(), 0u);
+
+    const Walked* lib = Find(list, "libtestkesmodule.so");
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->base, child.libraryBase());
+    EXPECT_GT(lib->size, 0u);
+    EXPECT_EQ(lib->size % 4096, 0u);
+    EXPECT_GE(lib->local, 2u);
+    EXPECT_TRUE(modules.MatchesModule("libtest*.so", static_cast<ProcessId>(child.pid())));
+    EXPECT_TRUE(modules.MatchesModule(TestLibraryPath(), static_cast<ProcessId>(child.pid())));
+}
+
+TEST(LinuxModuleEnumLiveTest, AllProcessesWalkListsASharedModuleOnce)
+{
+    ModuleChild a(1);
+    ModuleChild b(1);
+    CLinuxModuleEnum modules;
+    const auto all = Walk(modules, ALL_PROCESSES);
+    const auto libs = std::count_if(all.begin(), all.end(), [](const Walked& w) {
+        return w.name == "libtestkesmodule.so";
+    });
+    EXPECT_EQ(libs, 1);
+    const Walked* lib = Find(all, "libtestkesmodule.so");
+    ASSERT_TRUE(lib);
+    EXPECT_GE(lib->global, 2u);
+    EXPECT_TRUE(lib->owner == static_cast<ProcessId>(a.pid()) ||
+                lib->owner == static_cast<ProcessId>(b.pid()));
+}
+
+namespace {
+
+std::vector<pid_t> OtherThreads(pid_t pid)
+{
+    std::vector<pid_t> tids = ThreadIds(pid);
+    tids.erase(std::remove(tids.begin(), tids.end(), pid), tids.end());
+    std::sort(tids.begin(), tids.end());
+    return tids;
+}
+
+}  // namespace
+
+TEST(LinuxThreadEnumTest, WalksTheThreadsOfAChild)
+{
+    ModuleChild child(4);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    std::vector<pid_t> seen;
+    for (ThreadId t = threads.First(static_cast<ProcessId>(child.pid())); t != kNoThread; t = threads.Next()) {
+        seen.push_back(static_cast<pid_t>(t));
+        EXPECT_EQ(threads.GetBasePriority(), 8);
+        EXPECT_EQ(threads.GetDeltaPriority(), 0);
+        EXPECT_EQ(threads.GetBasePriorityText(), "8 ()");
+        EXPECT_EQ(threads.CountThreadWindows(t), -1);
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<pid_t> expected = ThreadIds(child.pid());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(threads.First(kNoProcess), kNoThread);
+    EXPECT_EQ(threads.First(0x7FFFFFF0), kNoThread);
+}
+
+TEST(LinuxThreadEnumTest, SuspendStopsExactlyOneThreadAndCounts)
+{
+    ModuleChild child(3, true);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable())
+        GTEST_SKIP() << "ptrace is not available here";
+    const std::vector<pid_t> spinners = OtherThreads(child.pid());
+    ASSERT_EQ(spinners.size(), 2u);
+    const auto target = static_cast<ThreadId>(spinners[0]);
+    ASSERT_TRUE(threads.CanOpenThread(target));
+    EXPECT_FALSE(threads.IsThreadSuspended(target));
+    EXPECT_EQ(ThreadSuspendedText(threads, child.pid(), target, ::getpid()), "No");
+
+    ASSERT_TRUE(threads.SuspendOrResumeThread(target, true));
+    EXPECT_TRUE(threads.IsThreadSuspended(target));
+    EXPECT_EQ(ThreadSuspendedText(threads, child.pid(), target, ::getpid()), "Yes");
+    const std::uint64_t held0 = ThreadCpuTicks(child.pid(), spinners[0]);
+    const std::uint64_t run0 = ThreadCpuTicks(child.pid(), spinners[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(ThreadCpuTicks(child.pid(), spinners[0]), held0) << "the held thread ran";
+    EXPECT_GT(ThreadCpuTicks(child.pid(), spinners[1]), run0 + 10) << "the other thread stopped";
+
+    // Suspended twice, resumed once: still suspended.
+    ASSERT_TRUE(threads.SuspendOrResumeThread(target, true));
+    ASSERT_TRUE(threads.SuspendOrResumeThread(target, false));
+    EXPECT_TRUE(threads.IsThreadSuspended(target));
+    EXPECT_EQ(holder.SuspendCount(spinners[0]), 1u);
+    ASSERT_TRUE(threads.SuspendOrResumeThread(target, false));
+    EXPECT_FALSE(threads.IsThreadSuspended(target));
+    EXPECT_FALSE(threads.SuspendOrResumeThread(target, false)) << "not held any more";
+    const std::uint64_t again = ThreadCpuTicks(child.pid(), spinners[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(ThreadCpuTicks(child.pid(), spinners[0]), again + 5) << "resume let it run";
+}
+
+TEST(LinuxThreadEnumTest, OwnProcessAndMissingThreadsRefuse)
+{
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    std::thread other([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    for (pid_t tid : ThreadIds(::getpid())) {
+        EXPECT_FALSE(threads.CanOpenThread(static_cast<ThreadId>(tid)));
+        EXPECT_FALSE(threads.SuspendOrResumeThread(static_cast<ThreadId>(tid), true));
+        EXPECT_EQ(ThreadSuspendedText(threads, ::getpid(), static_cast<ThreadId>(tid), ::getpid()),
+                  "Not Defined");
+    }
+    other.join();
+    EXPECT_FALSE(threads.CanOpenThread(0x7FFFFFF0));
+    EXPECT_FALSE(threads.SuspendOrResumeThread(0x7FFFFFF0, true));
+    EXPECT_FALSE(threads.IsThreadSuspended(0x7FFFFFF0));
+}

@@ -1,0 +1,131 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sysinfo/Spawn.h"
+#include "tools/Viewers.h"
+
+namespace fs = std::filesystem;
+
+TEST(ViewersTest, ReplaceMacro)
+{
+    const struct {
+        const char* text;
+        const char* macro;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"%PID%", "%PID%", "42", "42"},
+        {"-p %pid% -q %Pid%", "%PID%", "42", "-p 42 -q 42"},
+        {"%PID%%PID%", "%PID%", "7", "77"},
+        {"no macro", "%PID%", "7", "no macro"},
+        {"%PID", "%PID%", "7", "%PID"},
+        {"a%X%b", "%X%", "%X%%X%", "a%X%%X%b"},  // an inserted value is not searched again
+        {"%X%%X%", "%X%", "", ""},
+        {"\xC4\xB0%x%\xC4\xB0", "%X%", "v", "\xC4\xB0v\xC4\xB0"},  // non-ASCII around it kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceMacro(c.text, c.macro, c.value), c.expected) << c.text;
+}
+
+TEST(ViewersTest, ExpandViewerMacrosInOrder)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("kes-macros-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "real file").string();
+    std::ofstream(file) << "x";
+    const std::string link = (folder / "link").string();
+    fs::create_symlink(file, link);
+    const std::string missing = (folder / "missing").string();
+
+    ViewerContext context;
+    context.processId = 1234;
+    context.threadId = 0;
+    const std::string own = std::to_string(GetCurrentThreadIdValue());
+    EXPECT_EQ(context.ownThreadId, GetCurrentThreadIdValue());
+
+    const struct {
+        std::string path;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {link, "%PATH%", link},
+        {link, "%SHORTPATH%", link},
+        {link, "%LONGPATH%", file},
+        {missing, "[%SHORTPATH%][%LONGPATH%] %PID%", "[][] 1234"},
+        {"", "[%PATH%][%SHORTPATH%][%LONGPATH%]", "[][][]"},
+        {link, "%PID% %TID% %PITID%", "1234 0 " + own},
+        {link, "%pid%,%Pid%", "1234,1234"},
+        {link, "", ""},
+        // The path is expanded first, so macros inside it are expanded by the later steps,
+        // except %PATH% itself.
+        {"/tmp/%PID%/%TID%/%PATH%/x", "%PATH%", "/tmp/1234/0/%PATH%/x"},
+        {"/tmp/%PITID%", "%PATH%", "/tmp/" + own},
+    };
+    for (const auto& c : cases) {
+        context.path = c.path;
+        EXPECT_EQ(ExpandViewerMacros(c.text, context), c.expected) << c.path << " | " << c.text;
+    }
+    fs::remove_all(folder);
+}
+
+TEST(ViewersTest, SplitCommandLineAsAShellUserWritesIt)
+{
+    using Args = std::vector<std::string>;
+    const struct {
+        const char* line;
+        bool ok;
+        Args expected;
+    } cases[] = {
+        {"", true, {}},
+        {"  \t ", true, {}},
+        {"-p %PID%", true, {"-p", "%PID%"}},
+        {"  a   b\tc\nd ", true, {"a", "b", "c", "d"}},
+        {"\"%PATH%\" x", true, {"%PATH%", "x"}},
+        {"'a b' \"c d\"", true, {"a b", "c d"}},
+        {"\"\" ''", true, {"", ""}},
+        {"a\"b c\"'d e'f", true, {"ab cd ef"}},
+        {"'it\"s' \"it's\"", true, {"it\"s", "it's"}},
+        {"\"a\\\"b\\\\c\\$d\\x\"", true, {"a\"b\\c$d\\x"}},
+        {"'a\\b'", true, {"a\\b"}},
+        {"a\\ b \\\"c", true, {"a b", "\"c"}},
+        {"; $(touch X) `y` | &", true, {";", "$(touch", "X)", "`y`", "|", "&"}},
+        {"\"open", false, {}},
+        {"'open", false, {}},
+        {"ok 'open", false, {}},
+        {"end\\", true, {"end\\"}},
+    };
+    for (const auto& c : cases) {
+        Args args{"left over"};
+        EXPECT_EQ(SplitCommandLine(c.line, args), c.ok) << c.line;
+        EXPECT_EQ(args, c.expected) << c.line;
+    }
+}
+
+TEST(ViewersTest, MacrosAreExpandedInsideArguments)
+{
+    ViewerContext context;
+    context.processId = 77;
+    context.path = "/tmp/a b/it's \"x\"; touch X $(rm -rf ~)\nnext";
+    std::vector<std::string> args;
+    ASSERT_TRUE(BuildViewerArguments("%PATH% --pid=%PID% '%PATH%' \"[%PATH%]\"", context, args));
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], context.path);
+    EXPECT_EQ(args[1], "--pid=77");
+    EXPECT_EQ(args[2], context.path);
+    EXPECT_EQ(args[3], "[" + context.path + "]");
+    EXPECT_FALSE(BuildViewerArguments("\"%PATH%", context, args));
+}
+
+TEST(ViewersTest, EffectiveMenuText)
+{
+    EXPECT_EQ((ViewerEntry{"/usr/bin/gdb", "Debug", ""}).EffectiveMenuText(), "Debug");
+    EXPECT_EQ((ViewerEntry{"/usr/bin/gdb", "", ""}).EffectiveMenuText(), "gdb");
+    EXPECT_EQ((ViewerEntry{"C:\\Tools\\dbg.exe", "", ""}).EffectiveMenuText(), "dbg.exe");
+    EXPECT_EQ((ViewerEntry{"", "", ""}).EffectiveMenuText(), "");
+}

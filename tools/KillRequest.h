@@ -1,0 +1,59 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sysinfo/ProcessEnum.h"
+
+// What a kill request needs from the windows around it. A request that is not waited for runs
+// on a worker thread, so an implementation answers every call from any thread (a GUI one hands
+// the call to its GUI thread and blocks until it is done).
+class CKillRequestHost {
+public:
+    virtual ~CKillRequestHost();
+    // Whether the dialog the request was started from is still open (false without one).
+    virtual bool DialogExists() = 0;
+    // Refreshes the list when it still exists; returns once the list has handled it.
+    virtual void RefreshList() = 0;
+    // The default beep: a failure that is not to be reported.
+    virtual void Beep() = 0;
+    // Shows "Cant kill\n<path>." with a "Report On Fail" check box, checked on entry; returns
+    // whether the box was still checked when the user closed it.
+    virtual bool ReportFailure(const std::string& text) = 0;
+    // Turns failure reports off ("ReportOnFailedProcessTerm" = 0); from any thread.
+    virtual void DisableReports() = 0;
+};
+
+// One request to end a process: hard termination, or a close request to its windows.
+struct KillRequest {
+    bool polite = false;
+    // The process as the list showed it when the request was made: a process that has since
+    // ended and whose id went to another is never hit.
+    ProcessKey process;
+    std::int32_t waitSeconds = 5;  // always 5, whatever any setting says
+    CProcessEnum* processes = nullptr;
+    // The path when failures are to be reported, else empty (a failure then only beeps).
+    std::string reportText;
+    std::shared_ptr<CKillRequestHost> host;
+};
+
+// The request's wait: fixed, independent of any setting.
+inline constexpr std::int32_t kKillWaitSeconds = 5;
+
+// The request block of a kill request from its parts (report text = the path with report on).
+KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
+                            CProcessEnum& processes, const ProcessKey& process, bool report,
+                            const std::string& path);
+
+// Ends the process and tells the user what happened: on success the list is refreshed when the
+// dialog has gone meanwhile (an open dialog refreshes it itself when it closes); on failure the
+// report box when there is a report text, else a beep; unchecking the box turns reports off.
+// Returns 0 when the process ended, 1 otherwise.
+int RunKillRequest(KillRequest& request);
+
+// With wait, runs the request on the calling thread and stores its result in *exitCode; without,
+// starts it on a worker thread of its own (never joined) and returns at once. False when the
+// worker could not be started: the request is then dropped.
+bool StartKillRequest(KillRequest request, bool wait, int* exitCode = nullptr);

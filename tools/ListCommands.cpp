@@ -1,0 +1,159 @@
+// Kestrum - process viewer and task manager.
+#include "tools/ListCommands.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <string>
+#include <vector>
+
+#include "res/CommandIds.h"
+#include "res/StringTable.h"
+#include "shell/CommandRouter.h"
+#include "shell/FileDialogEx.h"
+#include "shell/GuiUtil.h"
+#include "tools/ListExport.h"
+#include "util/Format.h"
+
+namespace {
+
+std::vector<std::string> HeaderTexts(const QAbstractItemModel& model)
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < model.columnCount(); ++c)
+        out.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    return out;
+}
+
+std::vector<std::string> RowTexts(const QAbstractItemModel& model, int row)
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < model.columnCount(); ++c)
+        out.push_back(model.index(row, c).data(Qt::DisplayRole).toString().toStdString());
+    return out;
+}
+
+}  // namespace
+
+QByteArray ListExportBytes(const QAbstractItemModel& model)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows.push_back(RowTexts(model, r));
+    return QByteArray::fromStdString(FormatListText(HeaderTexts(model), rows, "\r\n"));
+}
+
+bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Written line by line, as the lines come: a failure half-way leaves the lines before it.
+    const std::string eol = "\r\n";
+    auto writeLine = [&](const std::string& line) {
+        const QByteArray bytes = QByteArray::fromStdString(line);
+        return file.write(bytes) == bytes.size() && file.flush();
+    };
+    const std::string head = FormatListText(HeaderTexts(model), {}, eol);
+    bool ok = writeLine(head);
+    for (int r = 0; ok && r < model.rowCount(); ++r) {
+        std::string line;
+        for (const std::string& cell : RowTexts(model, r)) {
+            line += cell;
+            line += '\t';
+        }
+        ok = writeLine(line + eol);
+    }
+    if (ok) {
+        file.close();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)
+{
+    CFileDialogEx dialog(false, QStringLiteral("txt"), defaultName,
+                         QString::fromStdString(LoadString(61475)));
+    if (dialog.DoModal() != CFileDialogEx::IDOK || !list.model())
+        return false;
+    QString error;
+    if (WriteListFile(*list.model(), dialog.GetPathName(), &error))
+        return true;
+    const std::string path = dialog.GetPathName().toStdString();
+    ShowWarningMessage(&list, QString::fromStdString(StrFormat(
+                                  LoadString(61610).c_str(), path.c_str(),
+                                  error.toStdString().c_str())));
+    return false;
+}
+
+QString ListCellTextAt(const QAbstractItemView& list, QPoint globalPos)
+{
+    const QWidget* viewport = list.viewport();
+    const QModelIndex index = list.indexAt(viewport->mapFromGlobal(globalPos));
+    if (!index.isValid() || !viewport->rect().contains(viewport->mapFromGlobal(globalPos)))
+        return {};
+    return index.data(Qt::DisplayRole).toString();
+}
+
+QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
+{
+    QString text = ListCellTextAt(list, globalPos);
+    if (!text.isEmpty())
+        return text;
+    const QItemSelectionModel* selection = list.selectionModel();
+    const QAbstractItemModel* model = list.model();
+    const QModelIndex current = list.currentIndex();
+    if (!model || !selection || !selection->hasSelection() || !current.isValid())
+        return {};
+    QStringList cells;
+    for (int c = 0; c < model->columnCount(); ++c)
+        cells.push_back(model->index(current.row(), c).data(Qt::DisplayRole).toString());
+    return cells.join(QLatin1Char('\t'));
+}
+
+void CopyListText(QAbstractItemView& list, QPoint globalPos)
+{
+    const QString text = ListCopyText(list, globalPos);
+    if (text.isEmpty())
+        MessageBeep();
+    else
+        SetClipboardText(text);
+}
+
+void CopyListText(QAbstractItemView& list)
+{
+    CopyListText(list, QCursor::pos());
+}
+
+bool CanCopyListText(const QAbstractItemView& list, QPoint globalPos)
+{
+    if (!ListCellTextAt(list, globalPos).isEmpty())
+        return true;
+    const QItemSelectionModel* selection = list.selectionModel();
+    return selection && selection->hasSelection();
+}
+
+bool CanCopyListText(const QAbstractItemView& list)
+{
+    return CanCopyListText(list, QCursor::pos());
+}
+
+void AppendCopyItem(QMenu& menu)
+{
+    for (const QAction* a : menu.actions())
+        if (CommandOf(a) == cmd::ID_EDIT_COPY)
+            return;
+    menu.addSeparator();
+    QAction* copy = menu.addAction(QString::fromStdString(TipOf(LoadString(cmd::ID_EDIT_COPY))));
+    SetCommandOf(copy, cmd::ID_EDIT_COPY);
+}

@@ -1,0 +1,41 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QMenu;
+class QWidget;
+
+// Saving and copying of the program's lists (the process list, the detail bars).
+
+// The saved form of a list: the header line, the rule, one line per row in display order, a tab
+// after every cell, CR LF line ends, UTF-8 (so every character of the list survives).
+QByteArray ListExportBytes(const QAbstractItemModel& model);
+
+// Asks for a file (the save dialog with the default name and the text-file filter) and writes
+// the list to it. False when the user cancelled or the file could not be created or written; an
+// error while creating or writing is reported in a message box (the lines written so far stay).
+bool SaveListAsText(QAbstractItemView& list, const QString& defaultName);
+// Writes the list to the file, line by line; on failure returns false with the system's reason
+// in *error. The file is replaced.
+bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error);
+
+// The text Copy puts on the clipboard for the pointer at globalPos: the text of the cell there
+// when it has one; else, with a row selected, the selection-mark (current) row's cells joined
+// by tabs; else empty.
+QString ListCopyText(const QAbstractItemView& list, QPoint globalPos);
+// Copy: puts ListCopyText for the pointer's position on the clipboard, or beeps when it is empty.
+void CopyListText(QAbstractItemView& list);
+void CopyListText(QAbstractItemView& list, QPoint globalPos);
+// Whether Copy is enabled: the cell under the pointer holds text or a row is selected.
+bool CanCopyListText(const QAbstractItemView& list, QPoint globalPos);
+bool CanCopyListText(const QAbstractItemView& list);
+// The text of the cell at a screen point; empty outside the rows.
+QString ListCellTextAt(const QAbstractItemView& list, QPoint globalPos);
+
+// Appends a separator and the "Copy" item (command 57634) to a context menu that has none.
+void AppendCopyItem(QMenu& menu);

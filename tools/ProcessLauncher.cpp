@@ -1,0 +1,46 @@
+// Kestrum - process viewer and task manager.
+#include "tools/ProcessLauncher.h"
+
+#include <cerrno>
+
+#include "res/StringTable.h"
+#include "sysinfo/Spawn.h"
+#include "util/Format.h"
+#include "util/NumberFormat.h"
+#include "util/PathUtil.h"
+
+namespace {
+
+constexpr std::uint32_t kCannotCreateProcess = 61474;
+constexpr std::uint32_t kErrorText = 61477;
+
+}  // namespace
+
+LaunchResult LaunchProcess(const std::string& text, LaunchWay way)
+{
+    LaunchResult result;
+    if (text.empty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    if (way == LaunchWay::DefaultHandler) {
+        result.started = OpenWithDefaultApplication(text, result.reason);
+        if (!result.started && result.reason.empty())
+            result.error = ENOENT;
+        return result;
+    }
+    SpawnRequest request;
+    request.program = text;
+    request.workingDirectory = GetPathDirectory(text);
+    result.error = SpawnDetached(request);
+    result.started = result.error == 0;
+    return result;
+}
+
+std::string CreateProcessFailureText(const std::string& text, const LaunchResult& result)
+{
+    const std::string reason =
+        result.reason.empty() ? GetSystemErrorText(result.error) : result.reason;
+    return StrFormat(LoadString(kCannotCreateProcess).c_str(), text.c_str()) + "\n\n" +
+           StrFormat(LoadString(kErrorText).c_str(), reason.c_str());
+}

@@ -1,0 +1,11 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <string>
+
+// True when the calling user may create files in the folder (it exists and is writable).
+bool IsFolderWritable(const std::string& folder);
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config; empty when neither is known. Without a trailing separator.
+std::string GetUserConfigFolder();
