@@ -25,10 +25,10 @@ TestChild::TestChild(std::vector<std::string> args, bool waitReady)
     Spawn(args, waitReady);
 }
 
-TestChild TestChild::Program(std::vector<std::string> argv)
+TestChild TestChild::Program(std::vector<std::string> argv, bool waitReady)
 {
     TestChild c{Empty{}};
-    c.Spawn(argv, false);
+    c.Spawn(argv, waitReady);
     return c;
 }
 
@@ -40,23 +40,29 @@ TestChild::TestChild(TestChild&& other) noexcept
 
 void TestChild::Spawn(const std::vector<std::string>& argv, bool waitReady)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe");
+    // A child that is not waited for keeps our stdout: a pipe nobody reads would kill it with
+    // SIGPIPE at its first line.
+    int fds[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (waitReady) {
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+    }
     std::vector<char*> cargv;
     for (const std::string& a : argv)
         cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
     const int rc = posix_spawn(&m_pid, cargv[0], &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    if (fds[1] >= 0)
+        ::close(fds[1]);
     if (rc != 0) {
-        ::close(fds[0]);
+        if (fds[0] >= 0)
+            ::close(fds[0]);
         m_pid = -1;
         throw std::runtime_error("posix_spawn " + argv[0]);
     }
@@ -69,8 +75,8 @@ void TestChild::Spawn(const std::vector<std::string>& argv, bool waitReady)
                 break;
             got += static_cast<std::size_t>(n);
         }
+        ::close(fds[0]);
     }
-    ::close(fds[0]);
 }
 
 bool TestChild::Reap(int timeoutMs)

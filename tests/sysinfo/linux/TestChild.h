@@ -13,7 +13,8 @@ class TestChild {
 public:
     TestChild() : TestChild(std::vector<std::string>{}) {}
     explicit TestChild(std::vector<std::string> args, bool waitReady = true);
-    static TestChild Program(std::vector<std::string> argv);  // any program, no ready line
+    // Any program; with waitReady, returns once it has written its first line ("ready").
+    static TestChild Program(std::vector<std::string> argv, bool waitReady = false);
     ~TestChild();
     TestChild(TestChild&& other) noexcept;
     TestChild(const TestChild&) = delete;
