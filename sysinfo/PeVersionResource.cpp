@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "sysinfo/PeVersionResource.h"
+#include "util/TextUtil.h"
 
 #include "sysinfo/FileBytes.h"
 #include "util/Format.h"
@@ -277,25 +278,6 @@ std::string ToUtf8(const std::u16string& text)
         bytes.push_back(static_cast<std::uint8_t>(c >> 8));
     }
     return Utf16LeToUtf8(bytes);
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool AsciiEqualIgnoreCase(const std::string& a, const std::string& b)

@@ -70,23 +70,10 @@ std::uint32_t DecodeNext(const std::string& text, std::size_t& pos)
 
 void AppendUnit(std::string& out, std::uint32_t unit)
 {
-    if (unit & kInvalidByte) {
+    if (unit & kInvalidByte)
         out += static_cast<char>(unit & 0xFFu);
-    } else if (unit < 0x80) {
-        out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-        out += static_cast<char>(0xC0 | (unit >> 6));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else if (unit < 0x10000) {
-        out += static_cast<char>(0xE0 | (unit >> 12));
-        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (unit >> 18));
-        out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
+    else
+        AppendUtf8(out, static_cast<char32_t>(unit));
 }
 
 std::string MapCase(const std::string& text, char32_t (*map)(char32_t))
@@ -236,4 +223,23 @@ std::string NormalizeNumberText(const std::string& text)
             out += c;
     }
     return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }

@@ -25,6 +25,9 @@ int CompareText(const std::string& a, const std::string& b, bool ignoreCase);
 // Every "," becomes "." and every " " is removed ("1 234,5" -> "1234.5").
 std::string NormalizeNumberText(const std::string& text);
 
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Simple Unicode case mapping of one code point (platform part; identity where unknown).
 char32_t UpperCaseCodePoint(char32_t c);
 char32_t LowerCaseCodePoint(char32_t c);

@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "sysinfo/linux/ElfPackageNote.h"
+#include "util/TextUtil.h"
 
 #include "sysinfo/FileBytes.h"
 
@@ -120,25 +121,6 @@ bool ReadTable(const CElfReader& elf, std::uint64_t offset, std::uint64_t count,
         areas.push_back(area);
     }
     return true;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // A small JSON scanner (RFC 8259) over one text; each method leaves m_pos after what it read.
