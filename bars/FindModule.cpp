@@ -11,8 +11,9 @@ int MatchProcessRows(CModuleEnum& modules, const std::vector<ProcessId>& rowPids
 {
     int count = 0;
     int firstRow = -1;
+    const std::vector<bool> matches = modules.MatchesModuleInEach(pattern, rowPids);
     for (std::size_t i = 0; i < rowPids.size(); ++i) {
-        const bool matched = modules.MatchesModule(pattern, rowPids[i]);
+        const bool matched = matches[i];
         mark(static_cast<int>(i), matched);
         if (matched) {
             ++count;

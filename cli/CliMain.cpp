@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "res/StringTable.h"
@@ -393,16 +395,27 @@ int FindModule(int argc, char** argv)
     std::vector<std::string> headers = ProcessColumnHeaders();
     if (withPid)
         headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
+    // The maps of every process are searched (on threads of their own) while the snapshot
+    // reads the processes; a process counts when both saw it.
     CProcessEnum& processes = GetProcessEnum();
-    CModuleEnum& modules = GetModuleEnum();
-    std::vector<std::vector<std::string>> rows;
+    const std::vector<ProcessId> pids = processes.ListProcessIds();
+    std::vector<bool> matched;
+    std::thread search([&] { matched = GetModuleEnum().MatchesModuleInEach(pattern, pids); });
+    std::vector<std::pair<ProcessId, std::vector<std::string>>> cells;
     for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
-        if (!modules.MatchesModule(pattern, id))
-            continue;
-        rows.push_back(ProcessRowCells(processes));
+        cells.emplace_back(id, ProcessRowCells(processes));
         if (withPid)
-            rows.back().insert(rows.back().begin(), StrFormat("%u", id));
+            cells.back().second.insert(cells.back().second.begin(), StrFormat("%u", id));
     }
+    search.join();
+    std::unordered_set<ProcessId> hits;
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        if (matched[i])
+            hits.insert(pids[i]);
+    std::vector<std::vector<std::string>> rows;
+    for (auto& [id, row] : cells)
+        if (hits.count(id))
+            rows.push_back(std::move(row));
     return WriteList(headers, rows);
 }
 

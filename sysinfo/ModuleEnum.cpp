@@ -22,3 +22,13 @@ bool CModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
     }
     return false;
 }
+
+std::vector<bool> CModuleEnum::MatchesModuleInEach(const std::string& pattern,
+                                                   const std::vector<ProcessId>& pids)
+{
+    std::vector<bool> matched;
+    matched.reserve(pids.size());
+    for (ProcessId pid : pids)
+        matched.push_back(MatchesModule(pattern, pid));
+    return matched;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sysinfo/ProcessEnum.h"
 
@@ -38,6 +39,10 @@ public:
     // case); the full paths are compared instead when the template holds a folder separator
     // after its first character. An empty template matches nothing.
     virtual bool MatchesModule(const std::string& pattern, ProcessId pid);
+    // MatchesModule for each of the processes, in their order. A strategy may search several
+    // processes at a time; this one asks them one after the other.
+    virtual std::vector<bool> MatchesModuleInEach(const std::string& pattern,
+                                                  const std::vector<ProcessId>& pids);
     virtual std::string GetPath() = 0;
     virtual std::string GetName() = 0;
     virtual std::uint64_t GetBaseAddress() = 0;

@@ -5,6 +5,14 @@
 
 CProcessEnum::~CProcessEnum() = default;
 
+std::vector<ProcessId> CProcessEnum::ListProcessIds()
+{
+    std::vector<ProcessId> pids;
+    for (ProcessId id = First(); id != kNoProcess; id = Next())
+        pids.push_back(id);
+    return pids;
+}
+
 HungState CProcessEnum::GetHungState()
 {
     return ::GetHungState(Windows(), GetProcessId());

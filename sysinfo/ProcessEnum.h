@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CWindowServices;
 
@@ -96,6 +97,10 @@ public:
 
     // The window services the hung test and the window queries go through.
     virtual CWindowServices& Windows() = 0;
+
+    // The ids of the running processes, without reading them; independent of the cursor. A
+    // strategy that can list them cheaply overrides this walk.
+    virtual std::vector<ProcessId> ListProcessIds();
 };
 
 // The one enumerator of the program, created on first use, destroyed at exit.

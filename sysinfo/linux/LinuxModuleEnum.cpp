@@ -1,6 +1,12 @@
 // Kestrum - process viewer and task manager.
 #include "sysinfo/linux/LinuxModuleEnum.h"
 
+#include <thread>
+
+#include <atomic>
+
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -161,47 +167,63 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
         return false;
     const bool byPath = TemplateNamesPath(pattern);
     const std::string upperPattern = ToUpperInvariant(pattern);
-    // A module's mappings share its path, and maps lists them side by side: a path is tested
-    // once per run of lines.
-    std::uint64_t lastInode = 0;
+    // Only the permissions and the path of a line matter here, and both are found without
+    // parsing the line's numbers: the permissions follow the first blank, and the path starts at
+    // the line's first "/" (addresses, offset, device and inode hold none). A module's mappings
+    // share its path and stand side by side, so a path is tested once per run of lines.
     std::string lastPath;
     bool found = false;
-    std::string text;
-    auto test = [&](const MapsLine& line) {
-        if (found || !line.execute || line.inode == 0 || line.path.empty() || line.path.front() != '/')
-            return;
-        if (line.inode == lastInode && line.path == lastPath)
-            return;
-        lastInode = line.inode;
-        lastPath.assign(line.path);
-        text.assign(byPath ? line.path : LinuxFileName(line.path));
-        found = WildcardMatch(ToUpperInvariant(text), upperPattern, false);
+    auto scan = [&](std::string_view text) {
+        std::size_t pos = 0;
+        while (!found && pos < text.size()) {
+            std::size_t eol = text.find('\n', pos);
+            if (eol == std::string_view::npos)
+                eol = text.size();
+            const std::string_view line = text.substr(pos, eol - pos);
+            pos = eol + 1;
+            const std::size_t blank = line.find(' ');
+            if (blank == std::string_view::npos || blank + 3 >= line.size() || line[blank + 3] != 'x')
+                continue;
+            const std::size_t slash = line.find('/', blank);
+            if (slash == std::string_view::npos)
+                continue;
+            const std::string_view path = line.substr(slash);
+            if (path == lastPath)
+                continue;
+            lastPath.assign(path);
+            const std::string_view name = byPath ? path : LinuxFileName(path);
+            found = WildcardMatch(ToUpperInvariant(std::string(name)), upperPattern, false);
+        }
     };
     // Read in small pieces and stop at the first match: the kernel writes the text of maps as
-    // it is read, so the lines after a match cost nothing.
+    // it is read, so the lines after a match cost nothing. A line is at most a path (4096
+    // bytes) and its fields, so three pieces hold any real line.
     constexpr std::size_t kChunk = 4096;
-    m_buffer.clear();
+    char buffer[3 * kChunk];
     std::size_t pending = 0;  // bytes of an unfinished line at the buffer's start
     while (!found) {
-        m_buffer.resize(pending + kChunk);
-        const ssize_t n = ::read(fd, m_buffer.data() + pending, kChunk);
+        const std::size_t room = std::min(kChunk, sizeof buffer - pending);
+        if (room == 0) {
+            scan(std::string_view(buffer, pending));  // no line end in sight: take what there is
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer + pending, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (pending > 0)
-                ForEachMapsLine(std::string_view(m_buffer.data(), pending), test);
+            scan(std::string_view(buffer, pending));
             break;
         }
         const std::size_t used = pending + static_cast<std::size_t>(n);
-        const std::string_view view(m_buffer.data(), used);
+        const std::string_view view(buffer, used);
         const std::size_t lastNl = view.rfind('\n');
         if (lastNl == std::string_view::npos) {
             pending = used;
             continue;
         }
-        ForEachMapsLine(view.substr(0, lastNl + 1), test);
+        scan(view.substr(0, lastNl + 1));
         pending = used - (lastNl + 1);
-        std::memmove(m_buffer.data(), m_buffer.data() + lastNl + 1, pending);
+        std::memmove(buffer, buffer + lastNl + 1, pending);
     }
     ::close(fd);
     return found;
@@ -340,6 +362,32 @@ std::uint64_t CLinuxModuleEnum::GetEntryPoint()
     facts.loadStart = f.loadStart;
     facts.hasLoad = true;
     return ElfImageEntry(facts, m_items[m_cursor].module.base, m_pageSize);
+}
+
+std::vector<bool> CLinuxModuleEnum::MatchesModuleInEach(const std::string& pattern,
+                                                        const std::vector<ProcessId>& pids)
+{
+    // A thread for every 64 processes, at most one per core and at most 8.
+    constexpr std::size_t kPerThread = 64;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::clamp<std::size_t>(pids.size() / kPerThread, 1, std::min<std::size_t>(cores, 8));
+    std::vector<char> matched(pids.size(), 0);  // one byte each: written from several threads
+    std::atomic<std::size_t> next{0};
+    auto work = [&](CLinuxModuleEnum& modules) {
+        for (std::size_t i = next++; i < pids.size(); i = next++)
+            matched[i] = modules.MatchesModule(pattern, pids[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back([&] {
+            CLinuxModuleEnum modules(m_procRoot);
+            work(modules);
+        });
+    work(*this);
+    for (std::thread& t : pool)
+        t.join();
+    return std::vector<bool>(matched.begin(), matched.end());
 }
 
 CModuleEnum& GetModuleEnum()

@@ -66,6 +66,10 @@ public:
     // The same answer as the walk would give, from one pass over the executable mappings of
     // the maps text, stopping at the first match (the module search asks every process).
     bool MatchesModule(const std::string& pattern, ProcessId pid) override;
+    // Reading maps is the kernel's work, one process at a time; several threads, each with an
+    // enumerator of its own, search several processes at once.
+    std::vector<bool> MatchesModuleInEach(const std::string& pattern,
+                                          const std::vector<ProcessId>& pids) override;
     std::uint64_t GetEntryPoint() override;
 
     // The modules of one process in walk order; false when its maps cannot be read.

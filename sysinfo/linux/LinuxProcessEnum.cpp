@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
@@ -121,6 +122,19 @@ ProcessId CLinuxProcessEnum::First()
     ::closedir(dir);
     ::close(procFd);
     return Next();
+}
+
+std::vector<ProcessId> CLinuxProcessEnum::ListProcessIds()
+{
+    std::vector<ProcessId> pids;
+    DIR* dir = ::opendir(m_procRoot.c_str());
+    if (dir == nullptr)
+        return pids;
+    while (const dirent* e = ::readdir(dir))
+        if (IsPidName(e->d_name))
+            pids.push_back(static_cast<ProcessId>(std::strtoul(e->d_name, nullptr, 10)));
+    ::closedir(dir);
+    return pids;
 }
 
 ProcessId CLinuxProcessEnum::Next()

@@ -53,6 +53,8 @@ public:
     bool HasTopLevelWindow(ProcessId pid) override;
     std::uint64_t GetStartTime() override { return m_current.entry.startTime; }
     CWindowServices& Windows() override { return m_windows; }
+    // The numeric entries of the procfs root. Safe to call from any thread.
+    std::vector<ProcessId> ListProcessIds() override;
 
     const LinuxProcessRecord& Current() const { return m_current; }
     // Reads one process outside the walk; false when there is no such process.
