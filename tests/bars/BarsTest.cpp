@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -107,6 +108,51 @@ TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
     EXPECT_EQ(own.Check(), 0);
 }
 
+TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
+{
+    ModuleChild child(3);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable())
+        GTEST_SKIP() << "ptrace is not available here";
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    const auto pid = static_cast<ProcessId>(child.pid());
+    bar.FillList(pid);
+    std::vector<pid_t> tids = ThreadIds(child.pid());
+    std::sort(tids.begin(), tids.end());
+    const auto chosen = static_cast<ThreadId>(tids.back());
+    auto select = [&] {
+        bar.List()->selectionModel()->setCurrentIndex(
+            bar.Model().index(RowOfThread(bar, chosen), 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    auto suspendedCell = [&] {
+        return bar.Model().CellText(RowOfThread(bar, chosen), ColThreadSuspended);
+    };
+    select();
+    CCmdUI before;
+    ASSERT_TRUE(bar.QueryCommand(cmd::ID_SUSPEND_THREAD, before));
+    ASSERT_TRUE(before.Enabled());
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    bar.FillList(pid);
+    EXPECT_EQ(suspendedCell(), "Yes");
+    CCmdUI held;
+    bar.QueryCommand(cmd::ID_SUSPEND_THREAD, held);
+    EXPECT_EQ(held.Check(), 1);
+    // The other threads are untouched.
+    for (pid_t tid : tids)
+        if (static_cast<ThreadId>(tid) != chosen)
+            EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(tid)),
+                                           ColThreadSuspended),
+                      "No");
+    select();
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    bar.FillList(pid);
+    EXPECT_EQ(suspendedCell(), "No");
+}
+
 TEST(ModulesBarTest, SortStateSurvivesTheBar)
 {
     CLinuxModuleEnum modules(kMapsRoot);
@@ -154,6 +200,47 @@ TEST(ModulesBarTest, SortStateSurvivesTheBar)
     std::uint32_t untouched = 0;
     ReadSettingDword(QStringLiteral("ThreadsBar"), untouched);
     EXPECT_EQ(untouched, 77u);
+}
+
+TEST(ModulesBarTest, AllModulesListsEachOnceAndSettlingMarksItsProcesses)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    QStringList marked;
+    ListBarLinks links;
+    links.selectedPid = [] { return ProcessId{100}; };
+    links.selectedPath = [] { return QString(); };
+    links.markModule = [&](const QString& name) {
+        marked.push_back(name);
+        return 1;
+    };
+    bar.SetLinks(links);
+    bar.RunCommand(cmd::ID_ALL_MODULES);
+    ASSERT_TRUE(bar.AllModules());
+    QStringList paths;
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        paths.push_back(bar.Model().CellText(r, ColModulePath));
+    EXPECT_EQ(paths.count(QStringLiteral("/usr/lib/x86_64-linux-gnu/libshared.so.1")), 1)
+        << paths.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(paths.count(QStringLiteral("/usr/lib/libonly200.so")), 1);
+    const QStringList unique(QSet<QString>(paths.begin(), paths.end()).values());
+    EXPECT_EQ(unique.size(), paths.size());
+
+    // Resting on a row marks the processes that load that module, once, after the settle time.
+    int row = -1;
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        if (bar.Model().CellText(r, ColModulePath) == QStringLiteral("/usr/lib/libonly200.so"))
+            row = r;
+    ASSERT_GE(row, 0);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(marked.isEmpty());
+    QTest::qWait(CModulesBar::kMarkSettleMs + 150);
+    EXPECT_EQ(marked, QStringList{QStringLiteral("libonly200.so")});
+
+    bar.RunCommand(cmd::ID_ALL_MODULES);  // back to the selected process's modules
+    EXPECT_FALSE(bar.AllModules());
 }
 
 TEST(ModulesBarTest, StaleFileSizesAreDroppedAndCurrentOnesApplied)
