@@ -24,36 +24,10 @@
 #include "sysinfo/FileBytes.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/ProcMaps.h"
+#include "sysinfo/linux/ProcfsRead.h"
 #include "util/TextUtil.h"
 
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& buf)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    buf.resize(buf.capacity() < 65536 ? 65536 : buf.capacity());
-    std::size_t used = 0;
-    bool ok = true;
-    for (;;) {
-        if (used == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    buf.resize(used);
-    return ok;
-}
 
 std::string_view LinuxFileName(std::string_view path)
 {

@@ -19,6 +19,7 @@
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 
 namespace {
 
@@ -32,29 +33,10 @@ int PidfdSendSignal(int pidfd, int sig)
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
 }
 
-bool ReadSmallFile(const std::string& path, std::string& out)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buf[1024];
-    out.clear();
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return !out.empty();
-}
-
 bool ReadStat(const std::string& path, ProcStat& st)
 {
     std::string text;
-    return ReadSmallFile(path, text) && ParseProcStat(text, st);
+    return ReadWholeFile(path, text) && ParseProcStat(text, st);
 }
 
 std::int64_t NowMs()

@@ -12,38 +12,10 @@
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 #include "util/PathUtil.h"
 
 namespace {
-
-// Reads a whole procfs file relative to a directory into buf; false when it cannot be opened
-// or read.
-bool ReadFileAt(int dirFd, const char* name, std::string& buf)
-{
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    buf.resize(buf.capacity() < 4096 ? 4096 : buf.capacity());
-    std::size_t used = 0;
-    bool ok = true;
-    for (;;) {
-        if (used == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    buf.resize(used);
-    return ok;
-}
 
 // Reads a symbolic link relative to a directory; false (errno set) when it cannot be read.
 bool ReadLinkAt(int dirFd, const char* name, std::string& out)

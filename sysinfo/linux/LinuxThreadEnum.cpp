@@ -12,30 +12,15 @@
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
 
 namespace {
 
-bool ReadSmallFile(const std::string& path, std::string& buf)
+// A procfs file that reads empty belongs to a process or thread that is gone.
+bool ReadNonEmpty(const std::string& path, std::string& buf)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    buf.resize(4096);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    buf.resize(used);
-    return used > 0;
+    return ReadWholeFile(path, buf) && !buf.empty();
 }
 
 }  // namespace
@@ -57,7 +42,7 @@ ThreadId CLinuxThreadEnum::First(ProcessId pid)
     m_cursor = 0;
     const std::string dir = m_procRoot + "/" + std::to_string(pid);
     ProcStat main;
-    if (pid == kNoProcess || !ReadSmallFile(dir + "/stat", m_buffer) || !ParseProcStat(m_buffer, main))
+    if (pid == kNoProcess || !ReadNonEmpty(dir + "/stat", m_buffer) || !ParseProcStat(m_buffer, main))
         return kNoThread;
     const std::uint32_t processClass =
         PriorityClassFromSched({main.policy, main.rtPriority, main.nice});
@@ -71,7 +56,7 @@ ThreadId CLinuxThreadEnum::First(ProcessId pid)
     ::closedir(d);
     for (ThreadId tid : tids) {
         ProcStat st;
-        if (!ReadSmallFile(dir + "/task/" + std::to_string(tid) + "/stat", m_buffer) ||
+        if (!ReadNonEmpty(dir + "/task/" + std::to_string(tid) + "/stat", m_buffer) ||
             !ParseProcStat(m_buffer, st))
             continue;
         ThreadEntry e;
@@ -103,7 +88,7 @@ bool CLinuxThreadEnum::IsOpenThreadAvailable()
         ::ptrace(PTRACE_INTERRUPT, 0x7FFFFFFF, nullptr, nullptr);
         const int error = errno;
         bool yamaForbids = false;
-        if (ReadSmallFile("/proc/sys/kernel/yama/ptrace_scope", m_buffer))
+        if (ReadNonEmpty("/proc/sys/kernel/yama/ptrace_scope", m_buffer))
             yamaForbids = std::atoi(m_buffer.c_str()) >= 3;
         m_available = error == ESRCH && !yamaForbids;
     }
@@ -113,7 +98,7 @@ bool CLinuxThreadEnum::IsOpenThreadAvailable()
 ProcessId CLinuxThreadEnum::OwnerOf(ThreadId tid)
 {
     ProcStatus st;
-    if (tid == kNoThread || !ReadSmallFile(m_procRoot + "/" + std::to_string(tid) + "/status", m_buffer) ||
+    if (tid == kNoThread || !ReadNonEmpty(m_procRoot + "/" + std::to_string(tid) + "/status", m_buffer) ||
         !ParseProcStatus(m_buffer, st) || st.tgid < 0)
         return kNoProcess;
     return static_cast<ProcessId>(st.tgid);
@@ -125,7 +110,7 @@ bool CLinuxThreadEnum::CanOpenThread(ThreadId tid)
         return false;
     ProcStatus st;
     const std::string dir = m_procRoot + "/" + std::to_string(tid);
-    if (!ReadSmallFile(dir + "/status", m_buffer) || !ParseProcStatus(m_buffer, st))
+    if (!ReadNonEmpty(dir + "/status", m_buffer) || !ParseProcStatus(m_buffer, st))
         return false;
     if (st.tgid == ::getpid())
         return false;
@@ -147,7 +132,7 @@ bool CLinuxThreadEnum::IsThreadSuspended(ThreadId tid)
     if (m_holder.SuspendCount(static_cast<pid_t>(tid)) > 0)
         return true;
     ProcStat st;
-    return ReadSmallFile(m_procRoot + "/" + std::to_string(tid) + "/stat", m_buffer) &&
+    return ReadNonEmpty(m_procRoot + "/" + std::to_string(tid) + "/stat", m_buffer) &&
            ParseProcStat(m_buffer, st) && st.state == 'T';
 }
 

@@ -1,0 +1,39 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/linux/ProcfsRead.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool ReadFileAt(int dirFd, const char* name, std::string& buf)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    buf.resize(buf.capacity() < 4096 ? 4096 : buf.capacity());
+    std::size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        if (used == buf.size())
+            buf.resize(buf.size() * 2);
+        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    buf.resize(used);
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& buf)
+{
+    return ReadFileAt(AT_FDCWD, path.c_str(), buf);
+}

@@ -1,0 +1,9 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <string>
+
+// Reads a whole file into buf, reusing its storage. procfs files report no size, so they are
+// read until the end. False when the file cannot be opened or a read fails.
+bool ReadFileAt(int dirFd, const char* name, std::string& buf);
+bool ReadWholeFile(const std::string& path, std::string& buf);
