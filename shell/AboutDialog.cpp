@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "shell/AboutDialog.h"
+#include "shell/DialogDrag.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -32,6 +33,7 @@ constexpr const char* kBuildDate = __DATE__;
 CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
     : QDialog(parent)
 {
+    new CDialogDragger(this);
     setWindowTitle(QStringLiteral("About Kestrum"));
 
     auto* icon = new QLabel(this);
@@ -88,37 +90,3 @@ QString CAboutDialog::PlatformLine()
 #endif
 }
 
-void CAboutDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QDialog::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    // The window system moves the window as it does for a drag by the title bar; a platform
-    // without that (offscreen, some Wayland compositors) gets the move by hand.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void CAboutDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
-        QDialog::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
-    move(event->globalPosition().toPoint() - m_dragOffset);
-}
-
-void CAboutDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_dragging) {
-        m_dragging = false;
-        event->accept();
-        return;
-    }
-    QDialog::mouseReleaseEvent(event);
-}

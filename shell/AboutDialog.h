@@ -22,13 +22,4 @@ public:
     // The platform this build is for.
     static QString PlatformLine();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    // Set while the dialog is dragged by hand, where the window system cannot move it.
-    bool m_dragging = false;
-    QPoint m_dragOffset;  // from the frame's top-left corner to the pointer, global pixels
 };

@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "shell/OptionMessageBox.h"
+#include "shell/DialogDrag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +52,7 @@ public:
                const std::set<int>& checked, const std::set<int>& disabled)
         : QDialog(owner)
     {
+        new CDialogDragger(this);
         setObjectName(QString::fromLatin1(kOptionBoxName));
         setWindowTitle(caption);
         auto* outer = new QVBoxLayout(this);
@@ -109,38 +111,10 @@ public:
         return out;
     }
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-            event->accept();
-            return;
-        }
-        QDialog::mousePressEvent(event);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-            move(event->globalPosition().toPoint() - m_dragOffset);
-            event->accept();
-            return;
-        }
-        QDialog::mouseMoveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        m_dragging = false;
-        QDialog::mouseReleaseEvent(event);
-    }
-
 private:
     std::vector<QCheckBox*> m_boxes;
     int m_result = QMessageBox::NoButton;
     int m_escape = QMessageBox::NoButton;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };
 
 int ShowOnThisThread(QWidget* owner, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,

@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "tools/CreateProcessDialog.h"
+#include "shell/DialogDrag.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -43,6 +44,7 @@ void SortComboItems(QComboBox& combo)
 
 CCreateProcessDialog::CCreateProcessDialog(QWidget* parent) : QDialog(parent)
 {
+    new CDialogDragger(this);
     setWindowTitle(QStringLiteral("Create Process"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
@@ -139,37 +141,3 @@ void CCreateProcessDialog::Browse()
         AddBrowsedPath(dialog.GetPathName());
 }
 
-void CCreateProcessDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QDialog::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    // The window system moves the window as it does for a drag by the title bar; a platform
-    // without that (offscreen, some Wayland compositors) gets the move by hand.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void CCreateProcessDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
-        QDialog::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
-    move(event->globalPosition().toPoint() - m_dragOffset);
-}
-
-void CCreateProcessDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_dragging) {
-        m_dragging = false;
-        event->accept();
-        return;
-    }
-    QDialog::mouseReleaseEvent(event);
-}

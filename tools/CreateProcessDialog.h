@@ -32,11 +32,6 @@ public:
     // Adds a path to the drop-down's list at its sorted place and makes it the text.
     void AddBrowsedPath(const QString& path);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void OnTextChanged(const QString& text);
     void Browse();
@@ -47,6 +42,4 @@ private:
     QRadioButton* m_shell;
     QPushButton* m_run;
     QPushButton* m_close;
-    bool m_dragging = false;
-    QPoint m_dragOffset;  // from the frame's top-left corner to the pointer, global pixels
 };

@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "tools/KillDialog.h"
+#include "shell/DialogDrag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,6 +96,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
                          QPoint wanted, QWidget* parent)
     : QDialog(parent), m_process(process), m_processes(processes), m_path(path), m_wanted(wanted)
 {
+    new CDialogDragger(this);
     setObjectName(QStringLiteral("KillDialog"));
     setWindowTitle(QStringLiteral("Kill"));
 
@@ -223,29 +225,3 @@ void CKillDialog::showEvent(QShowEvent* event)
     move(Placement(m_wanted, frameGeometry().size(), s->availableGeometry()));
 }
 
-void CKillDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CKillDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void CKillDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
-}

@@ -45,9 +45,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void OnEnd(bool polite);
@@ -68,8 +65,6 @@ private:
     QCheckBox* m_wait = nullptr;
     QCheckBox* m_report = nullptr;
     bool m_placed = false;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };
 
 // Starts a kill request (see KillRequest.h) from the GUI: polite for Notify; dialog the Kill

@@ -1,5 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "tools/ViewersDialog.h"
+#include "shell/DialogDrag.h"
 
 #include <cerrno>
 
@@ -41,6 +42,7 @@ QString ToQt(const std::string& text)
 
 CViewersDialog::CViewersDialog(ViewerList& list, QWidget* parent) : QDialog(parent), m_list(list)
 {
+    new CDialogDragger(this);
     setWindowTitle(QStringLiteral("Configure External Viewers"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
@@ -246,41 +248,6 @@ void CViewersDialog::BrowseApplication()
                          ToQt(LoadString(kExecutableFilter)), this);
     if (dialog.DoModal() == CFileDialogEx::IDOK)
         m_path->setText(dialog.GetPathName());
-}
-
-void CViewersDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QDialog::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    // The window system moves the window as it does for a drag by the title bar; a platform
-    // without that (offscreen, some Wayland compositors) gets the move by hand.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void CViewersDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
-        QDialog::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
-    move(event->globalPosition().toPoint() - m_dragOffset);
-}
-
-void CViewersDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_dragging) {
-        m_dragging = false;
-        event->accept();
-        return;
-    }
-    QDialog::mouseReleaseEvent(event);
 }
 
 int ConfigureViewers(QWidget* parent)

@@ -39,11 +39,6 @@ public:
     // Asks, then removes the selected viewer.
     void RemoveViewer();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void FillCombo();
     void ShowEntry(int index);
@@ -71,8 +66,6 @@ private:
     // edit's selection, and the macro picker works on the one the user made).
     int m_selectionStart = 0;
     int m_selectionLength = 0;
-    bool m_dragging = false;
-    QPoint m_dragOffset;  // from the frame's top-left corner to the pointer, global pixels
 };
 
 // The "Configure External Viewers" command: the dialog on a fresh GetViewerList(); on OK the
