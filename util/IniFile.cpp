@@ -186,6 +186,11 @@ std::string CIniFile::Text() const
         out += line.text;
         out += m_eol;
     }
+    // Bytes that are no UTF-8 are kept as they were read; at the very start, those of a UTF-16
+    // byte order mark would make the text read back as UTF-16. A UTF-8 mark in front of them
+    // keeps it UTF-8.
+    if (out.compare(0, 2, "\xFF\xFE") == 0 || out.compare(0, 2, "\xFE\xFF") == 0)
+        out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 

@@ -254,3 +254,16 @@ TEST(IniFileTest, WrittenValuesReadBackAndStayOnOneLine)
     EXPECT_FALSE(reread.HasSection("Injected"));
     EXPECT_EQ(reread.GetString("Sec", "K", "-"), "line1  [Injected] x=1");
 }
+
+// A first line that starts with the bytes of a UTF-16 byte order mark (no UTF-8, kept as read)
+// is written so that it reads back as UTF-8, not as UTF-16.
+TEST(IniFileTest, BytesOfAUtf16MarkAtTheStartSurviveARoundTrip)
+{
+    CIniFile file;
+    file.Parse(std::string("\xEF\xBB\xBF\xFF\xFEjunk\r\n[GENERAL]\r\nCOUNT=2\r\n"));
+    ASSERT_EQ(file.GetString("GENERAL", "COUNT", "none"), "2");
+    CIniFile reread;
+    reread.Parse(file.Text());
+    EXPECT_EQ(reread.GetString("GENERAL", "COUNT", "none"), "2");
+    EXPECT_EQ(reread.Text(), file.Text());
+}
