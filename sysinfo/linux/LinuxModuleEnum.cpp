@@ -24,26 +24,11 @@
 #include "sysinfo/FileBytes.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/ProcMaps.h"
+#include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "util/TextUtil.h"
 
 namespace {
-
-std::string_view LinuxFileName(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool IsPidName(const char* s)
-{
-    if (*s == '\0')
-        return false;
-    for (; *s; ++s)
-        if (*s < '0' || *s > '9')
-            return false;
-    return true;
-}
 
 bool EndsWith(std::string_view s, std::string_view suffix)
 {

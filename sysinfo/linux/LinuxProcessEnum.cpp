@@ -28,23 +28,6 @@ bool ReadLinkAt(int dirFd, const char* name, std::string& out)
     return true;
 }
 
-// Linux file names may hold "\": only "/" separates here.
-std::string_view LinuxFileName(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool IsPidName(const char* s)
-{
-    if (*s == '\0')
-        return false;
-    for (; *s; ++s)
-        if (*s < '0' || *s > '9')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> CLinuxProcessEnum::DefaultSystemDirs()

@@ -154,3 +154,19 @@ std::string_view FirstCmdlineArgument(std::string_view cmdline)
     const std::size_t nul = cmdline.find('\0');
     return nul == std::string_view::npos ? cmdline : cmdline.substr(0, nul);
 }
+
+std::string_view LinuxFileName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsPidName(const char* name)
+{
+    if (*name == '\0')
+        return false;
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9')
+            return false;
+    return true;
+}

@@ -48,3 +48,9 @@ bool ParseProcStatus(std::string_view text, ProcStatus& out);
 
 // The first argument of a /proc/PID/cmdline text (arguments separated by NUL bytes).
 std::string_view FirstCmdlineArgument(std::string_view cmdline);
+
+// The file name of a Linux path: Linux file names may hold "\", so only "/" separates here.
+std::string_view LinuxFileName(std::string_view path);
+
+// Whether a procfs entry name is a process (or thread) id: digits only.
+bool IsPidName(const char* name);
