@@ -15,22 +15,6 @@
 #include "tools/ListCommands.h"
 #include "tools/ViewerMenu.h"
 
-namespace {
-
-int BarRateInterval(cmd::Id id)
-{
-    switch (id) {
-    case cmd::ID_RATE_HIGHEST: return 1000;
-    case cmd::ID_RATE_ABOVE_NORMAL: return 2000;
-    case cmd::ID_RATE_NORMAL: return 3000;
-    case cmd::ID_RATE_BELOW_NORMAL: return 5000;
-    case cmd::ID_RATE_LOWEST: return 10000;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
 CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)
 {
@@ -232,7 +216,7 @@ bool CListBar::QueryCommand(cmd::Id id, CCmdUI& ui)
     default:
         if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST)
             return m_offersViewers;
-        if (const int rate = BarRateInterval(id)) {
+        if (const int rate = RateInterval(id)) {
             ui.SetRadio(rate == m_interval);
             return true;
         }
@@ -259,7 +243,7 @@ void CListBar::RunCommand(cmd::Id id)
         CopyListText(*m_list);
         break;
     default:
-        if (const int rate = BarRateInterval(id)) {
+        if (const int rate = RateInterval(id)) {
             m_interval = rate;
             SetAutoUpdate(true);
         }

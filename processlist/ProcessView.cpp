@@ -34,18 +34,6 @@
 #include "util/Format.h"
 #include "util/TextUtil.h"
 
-int RateInterval(cmd::Id id)
-{
-    switch (id) {
-    case cmd::ID_RATE_HIGHEST: return 1000;
-    case cmd::ID_RATE_ABOVE_NORMAL: return 2000;
-    case cmd::ID_RATE_NORMAL: return 3000;
-    case cmd::ID_RATE_BELOW_NORMAL: return 5000;
-    case cmd::ID_RATE_LOWEST: return 10000;
-    default: return 0;
-    }
-}
-
 CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
     : QTableView(parent), m_processes(processes), m_model(this)
 {

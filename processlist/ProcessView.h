@@ -112,6 +112,3 @@ private:
     QComboBox* m_priorityEditor = nullptr;
     CCommandRouter* m_router = nullptr;
 };
-
-// The update rates of the "Update Timeout" menu, in milliseconds.
-int RateInterval(cmd::Id id);

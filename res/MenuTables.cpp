@@ -122,3 +122,15 @@ int ToolbarPictureOf(cmd::Id id)
             return b.picture;
     return -1;
 }
+
+int RateInterval(cmd::Id id)
+{
+    switch (id) {
+    case ID_RATE_HIGHEST: return 1000;
+    case ID_RATE_ABOVE_NORMAL: return 2000;
+    case ID_RATE_NORMAL: return 3000;
+    case ID_RATE_BELOW_NORMAL: return 5000;
+    case ID_RATE_LOWEST: return 10000;
+    default: return 0;
+    }
+}

@@ -42,3 +42,7 @@ const std::vector<ToolbarButton>& MainToolbarButtons();
 
 // The picture of a command that has a toolbar button; -1 for none.
 int ToolbarPictureOf(cmd::Id id);
+
+// The interval of an "Update Timeout" rate command in milliseconds (Highest 1000, Above Normal
+// 2000, Normal 3000, Below Normal 5000, Lowest 10000); 0 for any other command.
+int RateInterval(cmd::Id id);
