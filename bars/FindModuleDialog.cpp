@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "res/StringTable.h"
+#include "shell/DialogDrag.h"
 #include "shell/Settings.h"
 
 CFindModuleDialog::CFindModuleDialog(HistoryList& history, QWidget* parent)
     : QDialog(parent), m_history(history)
 {
+    new CDialogDragger(this);
     setWindowTitle(QString::fromStdString(LoadString(ids::IDS_FIND_MODULE_TITLE)));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromStdString(LoadString(ids::IDS_FIND_MODULE_PROMPT)), this));

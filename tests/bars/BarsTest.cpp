@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include "../sysinfo/linux/ModuleChild.h"
 #include "../sysinfo/linux/TestChild.h"
 #include "bars/FindModule.h"
+#include "bars/FindModuleDialog.h"
 #include "bars/ModulesBar.h"
 #include "bars/ThreadsBar.h"
 #include "processlist/SortToolkit.h"
@@ -313,4 +315,27 @@ TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)
         EXPECT_EQ(first, c.first) << c.pattern;
         EXPECT_EQ(n, static_cast<int>(std::count(c.marks.begin(), c.marks.end(), true)));
     }
+}
+
+TEST(FindModuleDialogTest, TheTemplateReappearsInTheHistoryWhateverClosedTheDialog)
+{
+    HistoryList history;
+    {
+        CFindModuleDialog dialog(history);
+        auto* combo = dialog.findChild<QComboBox*>();
+        ASSERT_TRUE(combo);
+        combo->setEditText(QStringLiteral("libtest*.so"));
+        dialog.accept();
+        EXPECT_EQ(dialog.Template(), QStringLiteral("libtest*.so"));
+    }
+    {
+        CFindModuleDialog dialog(history);  // closed without OK: still kept
+        dialog.findChild<QComboBox*>()->setEditText(QStringLiteral("libc.so*"));
+        dialog.reject();
+    }
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"libtest*.so", "libc.so*"}));
+    CFindModuleDialog again(history);
+    auto* combo = again.findChild<QComboBox*>();
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_GE(combo->findText(QStringLiteral("libtest*.so")), 0);
 }
