@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -172,6 +173,26 @@ TEST_F(FrameFixture, CustomizeToolbarIsEnabledOnlyWhileTheToolbarShows)
     EXPECT_TRUE(frame->Router().QueryState(cmd::ID_CUSTOMIZE_TOOLBAR).Enabled());
     ToolBar().hide();
     EXPECT_FALSE(frame->Router().QueryState(cmd::ID_CUSTOMIZE_TOOLBAR).Enabled());
+}
+
+TEST_F(FrameFixture, ViewMenuTicksTheBarsThatShowAndTogglesThem)
+{
+    for (cmd::Id id : {cmd::ID_VIEW_MODULES, cmd::ID_VIEW_THREADS}) {
+        EXPECT_EQ(frame->Router().QueryState(id).Check(), 1) << id;
+        ASSERT_TRUE(frame->Router().Execute(id));
+        EXPECT_EQ(frame->Router().QueryState(id).Check(), 0) << id;
+        ASSERT_TRUE(frame->Router().Execute(id));
+        EXPECT_EQ(frame->Router().QueryState(id).Check(), 1) << id;
+    }
+    // The View menu shows the same when it opens.
+    QMenu* view = frame->menuBar()->actions().at(2)->menu();
+    ASSERT_TRUE(view);
+    view->popup(frame->mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    for (QAction* a : view->actions())
+        if (CommandOf(a) == cmd::ID_VIEW_MODULES || CommandOf(a) == cmd::ID_VIEW_THREADS)
+            EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+    view->hide();
 }
 
 TEST_F(FrameFixture, MinimizingWithoutATrayKeepsTheWindow)
