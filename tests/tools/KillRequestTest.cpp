@@ -16,15 +16,6 @@
 
 namespace {
 
-ProcessKey KeyOf(pid_t pid)
-{
-    CLinuxProcessEnum e;
-    LinuxProcessRecord rec;
-    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
-        return {};
-    return {rec.entry.processId, rec.entry.startTime};
-}
-
 // Records what a request asked of its windows; the report box answers as told.
 class RecordingHost : public CKillRequestHost {
 public:

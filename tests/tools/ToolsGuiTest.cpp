@@ -38,15 +38,6 @@
 
 namespace {
 
-ProcessKey KeyOf(pid_t pid)
-{
-    CLinuxProcessEnum e;
-    LinuxProcessRecord rec;
-    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
-        return {};
-    return {rec.entry.processId, rec.entry.startTime};
-}
-
 // The real processes, without windows.
 CLinuxProcessEnum& Processes()
 {

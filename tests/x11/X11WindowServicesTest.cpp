@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../sysinfo/linux/TestChild.h"
 #include "X11Process.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessControl.h"
@@ -30,15 +31,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point t)
 {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-ProcessKey KeyOf(pid_t pid)
-{
-    CLinuxProcessEnum e;
-    LinuxProcessRecord rec;
-    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
-        return {};
-    return {rec.entry.processId, rec.entry.startTime};
 }
 
 #define REQUIRE_DISPLAY()                                                   \

@@ -30,15 +30,6 @@ double SecondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-ProcessKey KeyOf(pid_t pid)
-{
-    CLinuxProcessEnum e;
-    LinuxProcessRecord rec;
-    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
-        return {};
-    return {rec.entry.processId, rec.entry.startTime};
-}
-
 TEST(ProcessControl, TerminateWithAndWithoutWait)
 {
     {

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
 extern char** environ;
 
 std::string TestChildPath()
@@ -120,4 +122,13 @@ std::vector<pid_t> ThreadIds(pid_t pid)
         ::closedir(d);
     }
     return tids;
+}
+
+ProcessKey KeyOf(pid_t pid)
+{
+    CLinuxProcessEnum e;
+    LinuxProcessRecord rec;
+    if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
+        return {};
+    return {rec.entry.processId, rec.entry.startTime};
 }

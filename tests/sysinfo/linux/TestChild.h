@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include "sysinfo/ProcessEnum.h"
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ private:
 };
 
 std::string TestChildPath();
+
+// The identity (id and start time) of a running process, read from /proc; empty when none.
+ProcessKey KeyOf(pid_t pid);
 
 // The thread ids of a process, from /proc.
 std::vector<pid_t> ThreadIds(pid_t pid);
