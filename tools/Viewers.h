@@ -39,7 +39,8 @@ inline constexpr std::int64_t kMaxViewersRead = 1000;
 // item sections and leaves the rest of the file as it was (item sections of an earlier, longer
 // list stay and are not read back). MENU is saved as the effective menu text.
 void LoadViewers(ViewerList& list, const std::string& path);
-// False when the file cannot be written.
+// False when the file cannot be written, with the reason in errno; the file then keeps its old
+// contents (it is replaced whole, never cut half-way).
 bool SaveViewers(const ViewerList& list, const std::string& path);
 
 // The viewers file beside the executable when that folder can be written (a program unpacked
