@@ -109,29 +109,37 @@ bool SaveViewers(const ViewerList& list, const std::string& path)
     return file.Save(path);
 }
 
-std::string GetViewersSavePath()
+std::string ChooseViewersFilePath(const std::string& moduleDirectory,
+                                  const std::string& configFolder, bool forSaving)
 {
-    const std::string beside = GetModuleDirectory() + kViewersFileName;
-    if (IsFolderWritable(GetModuleDirectory()))
+    const std::string beside = moduleDirectory + kViewersFileName;
+    if (configFolder.empty())
         return beside;
-    const std::string config = ConfigViewersPath();
-    if (config.empty())
+    const std::string config = configFolder + "/Tarvelsoft/" + kViewersFileName;
+    // Write access to the executable's folder says nothing about a portable install: root may
+    // write every folder. Only a file already there does.
+    if (!FileExists(beside))
+        return config;
+    // A portable copy whose folder the user cannot write (a viewers file shipped with an
+    // installed program) is read until the first save, which goes to the configuration folder
+    // and is read from there on. Saving replaces the file, which needs the folder writable.
+    if (IsFolderWritable(moduleDirectory))
         return beside;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(config).parent_path(), error);
-    return config;
+    return forSaving || std::filesystem::exists(config, error) ? config : beside;
+}
+
+std::string GetViewersSavePath()
+{
+    const std::string path = ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), true);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return path;
 }
 
 std::string GetViewersFilePath()
 {
-    const std::string beside = GetModuleDirectory() + kViewersFileName;
-    if (IsFolderWritable(GetModuleDirectory()))
-        return beside;
-    const std::string config = ConfigViewersPath();
-    std::error_code error;
-    if (!config.empty() && std::filesystem::exists(config, error))
-        return config;
-    return FileExists(beside) || config.empty() ? beside : config;
+    return ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), false);
 }
 
 ViewerList& GetViewerList()

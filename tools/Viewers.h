@@ -43,14 +43,19 @@ void LoadViewers(ViewerList& list, const std::string& path);
 // contents (it is replaced whole, never cut half-way).
 bool SaveViewers(const ViewerList& list, const std::string& path);
 
-// The viewers file beside the executable when that folder can be written (a program unpacked
-// into a folder of its own); otherwise, for an installed program, "mdlhandlers.ini" in the
-// user's configuration folder ($XDG_CONFIG_HOME/Tarvelsoft, else ~/.config/Tarvelsoft), where
-// the viewers can be saved. With a file beside a read-only executable and none in the
-// configuration folder yet, the file beside the executable is read until the first save.
+// The viewers file: beside the executable when one is already there (a portable install, a
+// program unpacked into a folder of its own, whoever runs it); otherwise "mdlhandlers.ini" in the
+// user's configuration folder ($XDG_CONFIG_HOME/Tarvelsoft, else ~/.config/Tarvelsoft, beside
+// the settings file). A file beside an executable whose folder the user cannot write is read
+// until the first save, which goes to the configuration folder.
 std::string GetViewersFilePath();
-// The path that saving uses (the configuration folder's file for an installed program).
+// The path that saving uses (the configuration folder's file for an installed program); its
+// folder is made when missing.
 std::string GetViewersSavePath();
+// The choice behind both, given the executable's folder (ending with a separator) and the
+// user's configuration folder (GetUserConfigFolder; empty when unknown).
+std::string ChooseViewersFilePath(const std::string& moduleDirectory,
+                                  const std::string& configFolder, bool forSaving);
 
 // The one viewer list, re-read from the viewers file on every call.
 ViewerList& GetViewerList();

@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "sysinfo/Spawn.h"
+#include "util/PathUtil.h"
 #include "tools/Viewers.h"
 
 namespace fs = std::filesystem;
@@ -128,4 +130,47 @@ TEST(ViewersTest, EffectiveMenuText)
     EXPECT_EQ((ViewerEntry{"/usr/bin/gdb", "", ""}).EffectiveMenuText(), "gdb");
     EXPECT_EQ((ViewerEntry{"C:\\Tools\\dbg.exe", "", ""}).EffectiveMenuText(), "dbg.exe");
     EXPECT_EQ((ViewerEntry{"", "", ""}).EffectiveMenuText(), "");
+}
+
+// The program, run as root from a folder it can write (as every folder is for root), keeps its
+// viewers in the user's configuration folder unless the file is already beside it.
+TEST(ViewersTest, FileLivesBesideTheProgramOnlyWhenItIsAlreadyThere)
+{
+    const fs::path root = fs::temp_directory_path() / ("kes-layout-" + std::to_string(::getpid()));
+    const fs::path config = root / "config";
+    fs::create_directories(config);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string inConfig = (config / "Tarvelsoft" / "mdlhandlers.ini").string();
+
+    // This test program's own folder holds no viewers file.
+    ASSERT_FALSE(fs::exists(fs::path(GetModuleDirectory()) / "mdlhandlers.ini"));
+    EXPECT_EQ(GetViewersFilePath(), inConfig);
+    EXPECT_EQ(GetViewersSavePath(), inConfig);
+    EXPECT_TRUE(fs::is_directory(config / "Tarvelsoft"));  // made for the save
+
+    // A portable copy: the executable's folder with its viewers file.
+    const fs::path bin = root / "portable";
+    fs::create_directories(bin);
+    const std::string moduleDir = bin.string() + "/";
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), false), inConfig);
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), true), inConfig);
+    std::ofstream(bin / "mdlhandlers.ini") << "[GENERAL]\nCOUNT=0\n";
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), false), moduleDir + "mdlhandlers.ini");
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), true), moduleDir + "mdlhandlers.ini");
+    // No configuration folder known: beside the program, the only place left.
+    fs::remove(bin / "mdlhandlers.ini");
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, "", false), moduleDir + "mdlhandlers.ini");
+
+    // A relative XDG_CONFIG_HOME counts from the current folder, as for the settings file.
+    ::setenv("XDG_CONFIG_HOME", "rel/conf", 1);
+    EXPECT_EQ(GetViewersFilePath(),
+              (fs::current_path() / "rel/conf/Tarvelsoft/mdlhandlers.ini").string());
+
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(root);
 }
