@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sysinfo/Spawn.h"
+#include "util/FileIo.h"
 #include "util/FolderAccess.h"
 #include "util/Format.h"
 #include "util/IniFile.h"
@@ -60,10 +61,16 @@ std::string LongPathOf(const std::string& path)
     return error ? std::string() : canonical.string();
 }
 
-std::string ConfigViewersPath()
+// The value cut to kMaxViewerValueLength bytes, never inside a UTF-8 character.
+std::string BoundedValue(std::string value)
 {
-    const std::string folder = GetUserConfigFolder();
-    return folder.empty() ? std::string() : folder + "/Tarvelsoft/" + kViewersFileName;
+    if (value.size() <= kMaxViewerValueLength)
+        return value;
+    std::size_t end = kMaxViewerValueLength;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    value.resize(end);
+    return value;
 }
 
 }  // namespace
@@ -87,9 +94,9 @@ void LoadViewers(ViewerList& list, const std::string& path)
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         const std::string section = ItemSection(i);
         ViewerEntry entry;
-        entry.applicationPath = file.GetString(section, "PATH", "");
-        entry.menuText = file.GetString(section, "MENU", "");
-        entry.commandLine = file.GetString(section, "CMDLINE", "");
+        entry.applicationPath = BoundedValue(file.GetString(section, "PATH", ""));
+        entry.menuText = BoundedValue(file.GetString(section, "MENU", ""));
+        entry.commandLine = BoundedValue(file.GetString(section, "CMDLINE", ""));
         list.entries.push_back(std::move(entry));
     }
 }
@@ -145,7 +152,20 @@ std::string GetViewersFilePath()
 ViewerList& GetViewerList()
 {
     static ViewerList list;
-    LoadViewers(list, GetViewersFilePath());
+    // Every context menu asks for the list; the file is read again only when the path or the
+    // file behind it (its stamp: inode, size, modification time) changed, so a hand edit still
+    // shows at the next menu.
+    static std::string loadedPath;
+    static FileStamp loadedStamp;
+    static bool loaded = false;
+    const std::string path = GetViewersFilePath();
+    const FileStamp stamp = GetFileStamp(path);
+    if (!loaded || path != loadedPath || !(stamp == loadedStamp)) {
+        LoadViewers(list, path);
+        loaded = true;
+        loadedPath = path;
+        loadedStamp = stamp;
+    }
     return list;
 }
 

@@ -32,6 +32,11 @@ public:
 // (2^31) costs a bounded read and menu instead of a hang. The menus give commands to the first
 // 101 (ids 40000 to 40100); a thousand leaves hand-made lists whole.
 inline constexpr std::int64_t kMaxViewersRead = 1000;
+// A value (PATH, MENU, CMDLINE) longer than this many bytes is cut to it on reading, at a
+// character boundary. A path that can name a file is shorter (PATH_MAX, 4096 with its NUL);
+// a command-line template or menu text of this size is far beyond any hand-made one, and a
+// bound keeps a damaged file from making every menu slow.
+inline constexpr std::size_t kMaxViewerValueLength = 4096;
 
 // The viewers file "mdlhandlers.ini": [GENERAL] COUNT, and [ITEM0], [ITEM1], ... with PATH,
 // MENU and CMDLINE. Loading replaces the list (a missing file or section gives an empty list; a
@@ -57,7 +62,9 @@ std::string GetViewersSavePath();
 std::string ChooseViewersFilePath(const std::string& moduleDirectory,
                                   const std::string& configFolder, bool forSaving);
 
-// The one viewer list, re-read from the viewers file on every call.
+// The one viewer list, as the viewers file (GetViewersFilePath) holds it. The file is read at
+// the first call and again only when it changed (another file, size or modification time), so
+// a hand edit shows at the next use while an unchanged file costs one stat per call.
 ViewerList& GetViewerList();
 
 // The selected row for one menu pick.

@@ -252,14 +252,16 @@ void CViewersDialog::BrowseApplication()
 
 int ConfigureViewers(QWidget* parent)
 {
-    ViewerList& list = GetViewerList();
-    CViewersDialog dialog(list, parent);
+    // The dialog edits a copy: the list in memory is kept between menus, so a cancelled
+    // dialog must leave it as the file has it.
+    ViewerList edited = GetViewerList();
+    CViewersDialog dialog(edited, parent);
     const int result = dialog.exec();
     if (result != QDialog::Accepted)
         return result;
     const std::string path = GetViewersSavePath();
     errno = 0;
-    if (!SaveViewers(list, path)) {
+    if (!SaveViewers(edited, path)) {
         const int error = errno;
         QMessageBox box(QMessageBox::Warning, ToQt(LoadString(kAppTitle)),
                         ToQt(StrFormat(LoadString(kCannotWrite).c_str(), path.c_str(),
@@ -267,6 +269,7 @@ int ConfigureViewers(QWidget* parent)
                         QMessageBox::Ok, parent);
         box.exec();
     }
-    LoadViewers(list, GetViewersFilePath());
+    // Read back from the file, which a successful save has replaced.
+    GetViewerList();
     return result;
 }

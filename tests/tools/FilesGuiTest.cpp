@@ -3,8 +3,11 @@
 // Process, as the user meets them.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,12 +15,19 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 
 #include "../util/FullFolder.h"
 #include "tools/ListCommands.h"
+#include "tools/ViewerMenu.h"
+#include "tools/ViewersDialog.h"
+#include "tools/Viewers.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -98,4 +108,63 @@ TEST(FilesGuiTest, SavingOverAListOnAFullDiskKeepsItAndSaysWhy)
     EXPECT_FALSE(WriteListFile(model, QString::fromStdString(path), &error));
     EXPECT_EQ(error.toStdString(), "No space left on device");
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A 10 MB line in the viewers file does not make building a context menu slow: the file is
+// read once, not at every menu.
+TEST(FilesGuiTest, AHugeViewersFileDoesNotSlowEveryContextMenu)
+{
+    const std::string path = GetViewersFilePath();
+    ASSERT_EQ(path.rfind(qgetenv("XDG_CONFIG_HOME").toStdString(), 0), 0u) << path;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "[GENERAL]\nCOUNT=2\n[ITEM0]\nPATH=/usr/bin/gdb\nMENU=Debug\n"
+                        << "CMDLINE=-p %PID% " << std::string(10 * 1024 * 1024, 'x')
+                        << "\n[ITEM1]\nPATH=/usr/bin/top\n";
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QMenu first;
+        AppendViewerMenu(&first, 40000, 40100);
+    }
+    const qint64 firstMs = timer.restart();
+    QStringList texts;
+    for (int i = 0; i < 20; ++i) {
+        QMenu menu;
+        AppendViewerMenu(&menu, 40000, 40100);
+        texts.clear();
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                texts << action->text();
+    }
+    const qint64 laterMs = timer.elapsed();
+    EXPECT_EQ(texts, (QStringList{"Debug", "top"}));
+    // Twenty menus from the list in memory take less than the one that read the file.
+    EXPECT_LT(laterMs, std::max<qint64>(firstMs, 50)) << "first " << firstMs << " ms";
+    fs::remove(path);
+}
+
+// The list in memory is kept between menus: edits in a cancelled dialog must not stay in it,
+// and saved ones show at once.
+TEST(FilesGuiTest, ConfiguringViewersKeepsTheListInStepWithTheFile)
+{
+    const std::string path = GetViewersFilePath();
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "[GENERAL]\nCOUNT=1\n[ITEM0]\nPATH=/usr/bin/gdb\nMENU=Debug\n";
+    ASSERT_EQ(GetViewerList().Size(), 1u);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        ModalAnswers answers([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CViewersDialog*>(modal);
+            if (dialog == nullptr)
+                return false;
+            dialog->AddViewer();
+            dialog->PathEdit()->setText(QStringLiteral("/usr/bin/top"));
+            (accept ? dialog->OkButton() : dialog->CancelButton())->click();
+            return true;
+        });
+        ConfigureViewers(nullptr);
+        EXPECT_EQ(GetViewerList().Size(), accept ? 2u : 1u);
+    }
+    EXPECT_EQ(GetViewerList().entries[1].applicationPath, "/usr/bin/top");
+    fs::remove(path);
 }

@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -173,4 +174,95 @@ TEST(ViewersTest, FileLivesBesideTheProgramOnlyWhenItIsAlreadyThere)
     else
         ::unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(root);
+}
+
+namespace {
+
+// Counts the opens of one file, as the kernel reports them (inotify), whoever opens it.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Valid() const { return m_fd >= 0; }
+    // The opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return opens;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+// The viewers file is read once and again only when it changes; a 10 MB value is cut.
+TEST(ViewersTest, FileIsReadAgainOnlyWhenItChangesAndValuesAreBounded)
+{
+    const fs::path config = fs::temp_directory_path() / ("kes-reads-" + std::to_string(::getpid()));
+    fs::create_directories(config / "Tarvelsoft");
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string path = GetViewersFilePath();
+    ASSERT_EQ(path, (config / "Tarvelsoft" / "mdlhandlers.ini").string());
+    const std::string huge = "/opt/" + std::string(10 * 1024 * 1024, 'v');
+    std::ofstream(path) << "[GENERAL]\nCOUNT=2\n[ITEM0]\nPATH=" << huge << "\nMENU=\xC3\xA9"
+                        << std::string(5000, 'm') << "\n[ITEM1]\nPATH=/usr/bin/gdb\nMENU=Debug\n";
+    OpenCounter opens(path);
+    ASSERT_TRUE(opens.Valid());
+
+    ViewerList* list = &GetViewerList();
+    ASSERT_EQ(list->Size(), 2u);
+    EXPECT_EQ(list->entries[0].applicationPath.size(), kMaxViewerValueLength);
+    EXPECT_EQ(list->entries[0].applicationPath, huge.substr(0, kMaxViewerValueLength));
+    // Cut at a character: the two-byte "é" first, then whole ASCII letters.
+    EXPECT_EQ(list->entries[0].menuText,
+              "\xC3\xA9" + std::string(kMaxViewerValueLength - 2, 'm'));
+    EXPECT_EQ(list->entries[1].EffectiveMenuText(), "Debug");
+    EXPECT_EQ(opens.Take(), 1);
+    // Taken after every call: the kernel merges an event with an unread one just like it.
+    int later = 0;
+    for (int i = 0; i < 50; ++i) {
+        list = &GetViewerList();
+        later += opens.Take();
+    }
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(list->Size(), 2u);
+
+    // Edited by hand (in place): read at the next use.
+    std::ofstream(path) << "[GENERAL]\nCOUNT=1\n[ITEM0]\nPATH=/usr/bin/top\n";
+    opens.Take();
+    list = &GetViewerList();
+    EXPECT_EQ(opens.Take(), 1);
+    ASSERT_EQ(list->Size(), 1u);
+    EXPECT_EQ(list->entries[0].applicationPath, "/usr/bin/top");
+    fs::remove(path);
+    EXPECT_TRUE(GetViewerList().Empty());
+
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(config);
 }
