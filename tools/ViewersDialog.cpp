@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t kExecutableFilter = 61473;
 constexpr std::uint32_t kRemovePrompt = 61495;
 constexpr std::uint32_t kAppTitle = 57344;
 constexpr std::uint32_t kCannotWrite = 61610;
@@ -244,10 +243,9 @@ void CViewersDialog::PickMacro()
 
 void CViewersDialog::BrowseApplication()
 {
-    CFileDialogEx dialog(true, QStringLiteral("exe"), m_path->text(),
-                         ToQt(LoadString(kExecutableFilter)), this);
-    if (dialog.DoModal() == CFileDialogEx::IDOK)
-        m_path->setText(dialog.GetPathName());
+    const QString path = BrowseForProgram(this, m_path->text());
+    if (!path.isEmpty())
+        m_path->setText(path);
 }
 
 int ConfigureViewers(QWidget* parent)

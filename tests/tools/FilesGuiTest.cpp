@@ -5,14 +5,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include <iterator>
 
 #include "../util/FullFolder.h"
+#include "tools/CreateProcessDialog.h"
 #include "tools/ListCommands.h"
 #include "tools/ViewerMenu.h"
 #include "tools/ViewersDialog.h"
@@ -167,4 +173,101 @@ TEST(FilesGuiTest, ConfiguringViewersKeepsTheListInStepWithTheFile)
     }
     EXPECT_EQ(GetViewerList().entries[1].applicationPath, "/usr/bin/top");
     fs::remove(path);
+}
+
+namespace {
+
+// What the program browser showed: its folder, the name box, its filters and the names listed
+// under the first filter and under "All Files".
+struct BrowserView {
+    bool seen = false;
+    QString folder;
+    QString name;
+    QStringList filters;
+    QStringList programs;
+    QStringList all;
+};
+
+QStringList ListedNames(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (list == nullptr || list->model() == nullptr)
+        return {};
+    // The folder is read in the background.
+    for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) == 0; ++i)
+        QTest::qWait(10);
+    QTest::qWait(50);
+    QStringList names;
+    const QModelIndex root = list->rootIndex();
+    for (int r = 0; r < list->model()->rowCount(root); ++r)
+        names << list->model()->index(r, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+BrowserView Browse(QAbstractButton& browse)
+{
+    BrowserView view;
+    ModalAnswers answers([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr)
+            return false;
+        view.seen = true;
+        view.folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            view.name = edit->text();
+        view.filters = dialog->nameFilters();
+        view.programs = ListedNames(*dialog);
+        // The user picks "All Files" in the file type box.
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            QTest::keyClick(types, Qt::Key_Down);
+        view.all = ListedNames(*dialog);
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return true;
+    });
+    browse.click();
+    return view;
+}
+
+}  // namespace
+
+// "…" of Create Process and of the viewers dialog: the files the user may run (and folders),
+// or all files, in the folder of the current text with its file name in the name box.
+TEST(FilesGuiTest, BrowsingForAProgramOffersRunnableFilesFromTheTextsFolder)
+{
+    QTemporaryDir temporary;
+    const QString folder = QFileInfo(temporary.path()).canonicalFilePath();
+    auto make = [&](const char* name, QFileDevice::Permissions permissions) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(permissions);
+    };
+    const auto read = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    make("prog", read | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    make("tool.sh", read | QFileDevice::ExeOwner);
+    make("notes.txt", read);
+    make("lib.so", read);
+    QDir(folder).mkdir(QStringLiteral("sub"));
+    const QString current = folder + "/prog";
+
+    CCreateProcessDialog create;
+    create.Combo()->setEditText(current);
+    ViewerList viewers;
+    viewers.entries.push_back({current.toStdString(), "Prog", ""});
+    CViewersDialog viewersDialog(viewers);
+    ASSERT_EQ(viewersDialog.PathEdit()->text(), current);
+
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(create.BrowseButton()),
+                                    static_cast<QAbstractButton*>(viewersDialog.BrowseButton())}) {
+        SCOPED_TRACE(button->window()->metaObject()->className());
+        const BrowserView view = Browse(*button);
+        ASSERT_TRUE(view.seen);
+        EXPECT_EQ(view.folder.toStdString(), folder.toStdString());
+        EXPECT_EQ(view.name.toStdString(), "prog");
+        EXPECT_EQ(view.filters.join('|').toStdString(), "Programs (*)|All Files (*)");
+        EXPECT_EQ(view.programs.join(' ').toStdString(), "prog sub tool.sh");
+        EXPECT_EQ(view.all.join(' ').toStdString(), "lib.so notes.txt prog sub tool.sh");
+    }
 }
