@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -25,8 +27,10 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "../util/FullFolder.h"
+#include "shell/GuiUtil.h"
 #include "tools/CreateProcessDialog.h"
 #include "tools/ListCommands.h"
 #include "tools/ViewerMenu.h"
@@ -270,4 +274,20 @@ TEST(FilesGuiTest, BrowsingForAProgramOffersRunnableFilesFromTheTextsFolder)
         EXPECT_EQ(view.programs.join(' ').toStdString(), "prog sub tool.sh");
         EXPECT_EQ(view.all.join(' ').toStdString(), "lib.so notes.txt prog sub tool.sh");
     }
+}
+
+// Where the platform takes the text, it is placed and reported; off the GUI thread nothing is
+// touched and false comes back.
+TEST(FilesGuiTest, ClipboardWriteReportsWhatTheClipboardHolds)
+{
+    EXPECT_TRUE(SetClipboardText(QStringLiteral("Ω copied")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Ω copied");
+    EXPECT_TRUE(SetClipboardText(QString()));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasText());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "");
+    bool fromWorker = true;
+    std::thread worker([&] { fromWorker = SetClipboardText(QStringLiteral("worker")); });
+    worker.join();
+    EXPECT_FALSE(fromWorker);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "");
 }
