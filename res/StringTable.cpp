@@ -139,6 +139,7 @@ constexpr Entry kStrings[] = {
     {ids::IDS_CUSTOMIZE_MOVE_DOWN, "Move &Down"},
     {ids::IDS_CUSTOMIZE_CLOSE, "&Close"},
     {ids::IDS_CUSTOMIZE_SEPARATOR, "Separator"},
+    {ids::IDS_PROGRAM_FILTER, "Programs|*|All Files (*.*)|*.*||"},
 };
 
 }  // namespace

@@ -51,6 +51,8 @@ inline constexpr std::uint32_t IDS_CUSTOMIZE_MOVE_UP = 62210;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_MOVE_DOWN = 62211;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_CLOSE = 62212;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_SEPARATOR = 62213;
+// The file dialog's filter for programs: its first entry lists the files the user may run.
+inline constexpr std::uint32_t IDS_PROGRAM_FILTER = 62400;
 }
 
 // The text of a string id; empty when the table has none.

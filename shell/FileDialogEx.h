@@ -21,6 +21,14 @@ public:
     // The chosen full path, after IDOK.
     QString GetPathName() const { return m_path; }
 
+    // Starts in the folder of the path (when it names one that exists) with the path's file
+    // name in the name box, as it stands: the name of a real file needs no replacing. Instead of
+    // the initial name.
+    void SetStartPath(const QString& path);
+    // The filter entry at this index lists only the files the user may run (execute
+    // permission, as access(2) X_OK decides) and the folders.
+    void SetRunnableFilter(int index);
+
     // The Qt name filters of a filter text ("Text Files (*.txt)", "All Files (*)").
     static QStringList NameFilters(const QString& filter);
 
@@ -31,4 +39,11 @@ private:
     QString m_filter;
     QWidget* m_owner;
     QString m_path;
+    QString m_startPath;
+    int m_runnableFilter = -1;
 };
+
+// The open dialog for a program (Create Process, the viewers' application): the files the user
+// may run, or all files (string IDS_PROGRAM_FILTER), starting at the command text's folder with
+// its file name. The chosen path, or empty when the user cancelled.
+QString BrowseForProgram(QWidget* owner, const QString& currentText);

@@ -14,11 +14,21 @@
 
 bool SetClipboardText(const QString& text)
 {
+    // The clipboard belongs to the GUI thread; another thread would race the platform's own.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
-    clipboard->setText(text);
-    return true;
+    auto* data = new QMimeData;
+    data->setText(text);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // QClipboard's setter returns nothing, and ownsClipboard() is no answer either: on X11 it
+    // stays true when the server ignored the request (Qt only logs "Cannot set X11 selection
+    // owner"). What Qt does report is the data the clipboard holds now: our own object exactly
+    // when the platform took it (on X11, Qt asks the server who owns CLIPBOARD, one round
+    // trip, and gives another owner's data otherwise). The object is compared, never read.
+    return clipboard->mimeData(QClipboard::Clipboard) == data;
 }
 
 QWidget* GetMainWindow()

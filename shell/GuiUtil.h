@@ -7,8 +7,10 @@
 
 class QWidget;
 
-// Puts the text on the clipboard as plain (Unicode) text; true when it was placed. An empty
-// text places an empty text. On the GUI thread only.
+// Puts the text on the clipboard as plain (Unicode) text; true when the clipboard holds it
+// afterwards, as Qt reports (false when the platform did not take it, such as an X server
+// that kept another client as the owner). An empty text places an empty text. On the GUI
+// thread only: false on any other.
 bool SetClipboardText(const QString& text);
 
 // The program's main window when the calling thread is the GUI thread and there is one (the

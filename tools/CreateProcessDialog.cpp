@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t kExecutableFilter = 61473;
-
 // The drop-down's list keeps its items in case-insensitive order, as a sorted Windows combo box.
 void SortComboItems(QComboBox& combo)
 {
@@ -135,9 +133,8 @@ void CCreateProcessDialog::AddBrowsedPath(const QString& path)
 
 void CCreateProcessDialog::Browse()
 {
-    CFileDialogEx dialog(true, QStringLiteral("exe"), m_combo->currentText(),
-                         QString::fromStdString(LoadString(kExecutableFilter)), this);
-    if (dialog.DoModal() == CFileDialogEx::IDOK)
-        AddBrowsedPath(dialog.GetPathName());
+    const QString path = BrowseForProgram(this, m_combo->currentText());
+    if (!path.isEmpty())
+        AddBrowsedPath(path);
 }
 

@@ -17,7 +17,9 @@
 #include "shell/FileDialogEx.h"
 #include "shell/GuiUtil.h"
 #include "tools/ListExport.h"
+#include "util/FileIo.h"
 #include "util/Format.h"
+#include "util/NumberFormat.h"
 
 namespace {
 
@@ -49,17 +51,15 @@ QByteArray ListExportBytes(const QAbstractItemModel& model)
 
 bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // Written line by line, as the lines come: a failure half-way leaves the lines before it.
+    // The lines go to a new file that replaces the old one only when all of them are on the
+    // disk, so a failure half-way leaves the old list as it was.
+    CAtomicFileWriter file;
+    int failure = file.Open(QFile::encodeName(path).toStdString());
     const std::string eol = "\r\n";
     auto writeLine = [&](const std::string& line) {
-        const QByteArray bytes = QByteArray::fromStdString(line);
-        return file.write(bytes) == bytes.size() && file.flush();
+        if (failure == 0)
+            failure = file.Write(line);
+        return failure == 0;
     };
     const std::string head = FormatListText(HeaderTexts(model), {}, eol);
     bool ok = writeLine(head);
@@ -71,13 +71,11 @@ bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString
         }
         ok = writeLine(line + eol);
     }
-    if (ok) {
-        file.close();
-        ok = file.error() == QFileDevice::NoError;
-    }
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    if (failure == 0)
+        failure = file.Commit();
+    if (failure != 0 && error)
+        *error = QString::fromStdString(GetSystemErrorText(failure));
+    return failure == 0;
 }
 
 bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)

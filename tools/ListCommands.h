@@ -18,10 +18,12 @@ QByteArray ListExportBytes(const QAbstractItemModel& model);
 
 // Asks for a file (the save dialog with the default name and the text-file filter) and writes
 // the list to it. False when the user cancelled or the file could not be created or written; an
-// error while creating or writing is reported in a message box (the lines written so far stay).
+// error while creating or writing is reported in a message box with the system's reason, and
+// a file that was there keeps its old contents.
 bool SaveListAsText(QAbstractItemView& list, const QString& defaultName);
-// Writes the list to the file, line by line; on failure returns false with the system's reason
-// in *error. The file is replaced.
+// Writes the list to the file, line by line, into a new file that then replaces the old one
+// (CAtomicFileWriter); on failure returns false with the system's reason in *error and the old
+// file as it was.
 bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error);
 
 // The text Copy puts on the clipboard for the pointer at globalPos: the text of the cell there

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sysinfo/Spawn.h"
+#include "util/FileIo.h"
 #include "util/FolderAccess.h"
 #include "util/Format.h"
 #include "util/IniFile.h"
@@ -60,10 +61,16 @@ std::string LongPathOf(const std::string& path)
     return error ? std::string() : canonical.string();
 }
 
-std::string ConfigViewersPath()
+// The value cut to kMaxViewerValueLength bytes, never inside a UTF-8 character.
+std::string BoundedValue(std::string value)
 {
-    const std::string folder = GetUserConfigFolder();
-    return folder.empty() ? std::string() : folder + "/Tarvelsoft/" + kViewersFileName;
+    if (value.size() <= kMaxViewerValueLength)
+        return value;
+    std::size_t end = kMaxViewerValueLength;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    value.resize(end);
+    return value;
 }
 
 }  // namespace
@@ -87,9 +94,9 @@ void LoadViewers(ViewerList& list, const std::string& path)
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         const std::string section = ItemSection(i);
         ViewerEntry entry;
-        entry.applicationPath = file.GetString(section, "PATH", "");
-        entry.menuText = file.GetString(section, "MENU", "");
-        entry.commandLine = file.GetString(section, "CMDLINE", "");
+        entry.applicationPath = BoundedValue(file.GetString(section, "PATH", ""));
+        entry.menuText = BoundedValue(file.GetString(section, "MENU", ""));
+        entry.commandLine = BoundedValue(file.GetString(section, "CMDLINE", ""));
         list.entries.push_back(std::move(entry));
     }
 }
@@ -109,35 +116,56 @@ bool SaveViewers(const ViewerList& list, const std::string& path)
     return file.Save(path);
 }
 
-std::string GetViewersSavePath()
+std::string ChooseViewersFilePath(const std::string& moduleDirectory,
+                                  const std::string& configFolder, bool forSaving)
 {
-    const std::string beside = GetModuleDirectory() + kViewersFileName;
-    if (IsFolderWritable(GetModuleDirectory()))
+    const std::string beside = moduleDirectory + kViewersFileName;
+    if (configFolder.empty())
         return beside;
-    const std::string config = ConfigViewersPath();
-    if (config.empty())
+    const std::string config = configFolder + "/Tarvelsoft/" + kViewersFileName;
+    // Write access to the executable's folder says nothing about a portable install: root may
+    // write every folder. Only a file already there does.
+    if (!FileExists(beside))
+        return config;
+    // A portable copy whose folder the user cannot write (a viewers file shipped with an
+    // installed program) is read until the first save, which goes to the configuration folder
+    // and is read from there on. Saving replaces the file, which needs the folder writable.
+    if (IsFolderWritable(moduleDirectory))
         return beside;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(config).parent_path(), error);
-    return config;
+    return forSaving || std::filesystem::exists(config, error) ? config : beside;
+}
+
+std::string GetViewersSavePath()
+{
+    const std::string path = ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), true);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return path;
 }
 
 std::string GetViewersFilePath()
 {
-    const std::string beside = GetModuleDirectory() + kViewersFileName;
-    if (IsFolderWritable(GetModuleDirectory()))
-        return beside;
-    const std::string config = ConfigViewersPath();
-    std::error_code error;
-    if (!config.empty() && std::filesystem::exists(config, error))
-        return config;
-    return FileExists(beside) || config.empty() ? beside : config;
+    return ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), false);
 }
 
 ViewerList& GetViewerList()
 {
     static ViewerList list;
-    LoadViewers(list, GetViewersFilePath());
+    // Every context menu asks for the list; the file is read again only when the path or the
+    // file behind it (its stamp: inode, size, modification time) changed, so a hand edit still
+    // shows at the next menu.
+    static std::string loadedPath;
+    static FileStamp loadedStamp;
+    static bool loaded = false;
+    const std::string path = GetViewersFilePath();
+    const FileStamp stamp = GetFileStamp(path);
+    if (!loaded || path != loadedPath || !(stamp == loadedStamp)) {
+        LoadViewers(list, path);
+        loaded = true;
+        loadedPath = path;
+        loadedStamp = stamp;
+    }
     return list;
 }
 

@@ -32,6 +32,11 @@ public:
 // (2^31) costs a bounded read and menu instead of a hang. The menus give commands to the first
 // 101 (ids 40000 to 40100); a thousand leaves hand-made lists whole.
 inline constexpr std::int64_t kMaxViewersRead = 1000;
+// A value (PATH, MENU, CMDLINE) longer than this many bytes is cut to it on reading, at a
+// character boundary. A path that can name a file is shorter (PATH_MAX, 4096 with its NUL);
+// a command-line template or menu text of this size is far beyond any hand-made one, and a
+// bound keeps a damaged file from making every menu slow.
+inline constexpr std::size_t kMaxViewerValueLength = 4096;
 
 // The viewers file "mdlhandlers.ini": [GENERAL] COUNT, and [ITEM0], [ITEM1], ... with PATH,
 // MENU and CMDLINE. Loading replaces the list (a missing file or section gives an empty list; a
@@ -39,19 +44,27 @@ inline constexpr std::int64_t kMaxViewersRead = 1000;
 // item sections and leaves the rest of the file as it was (item sections of an earlier, longer
 // list stay and are not read back). MENU is saved as the effective menu text.
 void LoadViewers(ViewerList& list, const std::string& path);
-// False when the file cannot be written.
+// False when the file cannot be written, with the reason in errno; the file then keeps its old
+// contents (it is replaced whole, never cut half-way).
 bool SaveViewers(const ViewerList& list, const std::string& path);
 
-// The viewers file beside the executable when that folder can be written (a program unpacked
-// into a folder of its own); otherwise, for an installed program, "mdlhandlers.ini" in the
-// user's configuration folder ($XDG_CONFIG_HOME/Tarvelsoft, else ~/.config/Tarvelsoft), where
-// the viewers can be saved. With a file beside a read-only executable and none in the
-// configuration folder yet, the file beside the executable is read until the first save.
+// The viewers file: beside the executable when one is already there (a portable install, a
+// program unpacked into a folder of its own, whoever runs it); otherwise "mdlhandlers.ini" in the
+// user's configuration folder ($XDG_CONFIG_HOME/Tarvelsoft, else ~/.config/Tarvelsoft, beside
+// the settings file). A file beside an executable whose folder the user cannot write is read
+// until the first save, which goes to the configuration folder.
 std::string GetViewersFilePath();
-// The path that saving uses (the configuration folder's file for an installed program).
+// The path that saving uses (the configuration folder's file for an installed program); its
+// folder is made when missing.
 std::string GetViewersSavePath();
+// The choice behind both, given the executable's folder (ending with a separator) and the
+// user's configuration folder (GetUserConfigFolder; empty when unknown).
+std::string ChooseViewersFilePath(const std::string& moduleDirectory,
+                                  const std::string& configFolder, bool forSaving);
 
-// The one viewer list, re-read from the viewers file on every call.
+// The one viewer list, as the viewers file (GetViewersFilePath) holds it. The file is read at
+// the first call and again only when it changed (another file, size or modification time), so
+// a hand edit shows at the next use while an unchanged file costs one stat per call.
 ViewerList& GetViewerList();
 
 // The selected row for one menu pick.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t kExecutableFilter = 61473;
 constexpr std::uint32_t kRemovePrompt = 61495;
 constexpr std::uint32_t kAppTitle = 57344;
 constexpr std::uint32_t kCannotWrite = 61610;
@@ -244,22 +243,23 @@ void CViewersDialog::PickMacro()
 
 void CViewersDialog::BrowseApplication()
 {
-    CFileDialogEx dialog(true, QStringLiteral("exe"), m_path->text(),
-                         ToQt(LoadString(kExecutableFilter)), this);
-    if (dialog.DoModal() == CFileDialogEx::IDOK)
-        m_path->setText(dialog.GetPathName());
+    const QString path = BrowseForProgram(this, m_path->text());
+    if (!path.isEmpty())
+        m_path->setText(path);
 }
 
 int ConfigureViewers(QWidget* parent)
 {
-    ViewerList& list = GetViewerList();
-    CViewersDialog dialog(list, parent);
+    // The dialog edits a copy: the list in memory is kept between menus, so a cancelled
+    // dialog must leave it as the file has it.
+    ViewerList edited = GetViewerList();
+    CViewersDialog dialog(edited, parent);
     const int result = dialog.exec();
     if (result != QDialog::Accepted)
         return result;
     const std::string path = GetViewersSavePath();
     errno = 0;
-    if (!SaveViewers(list, path)) {
+    if (!SaveViewers(edited, path)) {
         const int error = errno;
         QMessageBox box(QMessageBox::Warning, ToQt(LoadString(kAppTitle)),
                         ToQt(StrFormat(LoadString(kCannotWrite).c_str(), path.c_str(),
@@ -267,6 +267,7 @@ int ConfigureViewers(QWidget* parent)
                         QMessageBox::Ok, parent);
         box.exec();
     }
-    LoadViewers(list, GetViewersFilePath());
+    // Read back from the file, which a successful save has replaced.
+    GetViewerList();
     return result;
 }

@@ -68,7 +68,8 @@ private:
     int m_selectionLength = 0;
 };
 
-// The "Configure External Viewers" command: the dialog on a fresh GetViewerList(); on OK the
-// list is saved (GetViewersSavePath) and read back. A file that cannot be written is reported,
+// The "Configure External Viewers" command: the dialog on a copy of GetViewerList(); on OK the
+// copy is saved (GetViewersSavePath) and the list read back from the file; a cancelled dialog
+// changes nothing. A file that cannot be written is reported,
 // since the user's edits would be lost otherwise. Returns the dialog's result.
 int ConfigureViewers(QWidget* parent);

@@ -1,10 +1,12 @@
 // Kestrum - process viewer and task manager.
 #include "util/IniFile.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
+#include "util/FileIo.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -125,13 +127,10 @@ bool CIniFile::Load(const std::string& path)
 
 bool CIniFile::Save(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    const std::string text = Text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    const int error = WriteFileAtomically(path, Text());
+    if (error != 0)
+        errno = error;
+    return error == 0;
 }
 
 void CIniFile::Parse(const std::string& bytes)

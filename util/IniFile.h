@@ -22,7 +22,9 @@ public:
     // Replaces the contents with the file's; false when the file cannot be read (the contents
     // are then empty, as for a missing file).
     bool Load(const std::string& path);
-    // Writes the contents; false when the file cannot be written completely.
+    // Writes the contents through a new file that replaces the old one (WriteFileAtomically),
+    // so the file holds either its old contents or all the new ones. False when the file
+    // cannot be written, with the reason in errno; the old file then stays as it was.
     bool Save(const std::string& path) const;
 
     // Replaces the contents with the text of a file's bytes.

@@ -3,12 +3,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "FullFolder.h"
 #include "tools/Viewers.h"
 #include "util/IniFile.h"
+#include "util/NumberFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -266,4 +270,38 @@ TEST(IniFileTest, BytesOfAUtf16MarkAtTheStartSurviveARoundTrip)
     reread.Parse(file.Text());
     EXPECT_EQ(reread.GetString("GENERAL", "COUNT", "none"), "2");
     EXPECT_EQ(reread.Text(), file.Text());
+}
+
+// A viewers file saved on a full disk: the save fails with the system's reason and the file on
+// the disk keeps every byte of the old list.
+TEST(IniFileTest, SavingOnAFullDiskKeepsTheOldFile)
+{
+    FullFolder folder;
+    KES_NEED_FULL_FOLDER(folder);
+    const std::string path = folder.File("mdlhandlers.ini");
+    ViewerList old;
+    for (int i = 0; i < 20; ++i)
+        old.entries.push_back({"/usr/bin/viewer" + std::to_string(i), "Viewer " + std::to_string(i),
+                               "-p %PID% %PATH%"});
+    ASSERT_TRUE(SaveViewers(old, path));
+    const std::string before = ReadBytes(path);
+    ASSERT_TRUE(folder.Fill());
+
+    // Longer than the pages the old file frees when it is cut, so the disk runs out half-way.
+    ViewerList edited = old;
+    for (ViewerEntry& entry : edited.entries)
+        entry.commandLine += " --a-longer-template " + std::string(200, 'x');
+    errno = 0;
+    EXPECT_FALSE(SaveViewers(edited, path));
+    EXPECT_EQ(GetSystemErrorText(errno), "No space left on device");
+    EXPECT_EQ(ReadBytes(path), before);
+    ViewerList read;
+    LoadViewers(read, path);
+    EXPECT_EQ(read.Size(), 20u);
+    // No temporary file stays behind.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "mdlhandlers.ini"}));
 }

@@ -1,7 +1,9 @@
 // Kestrum - process viewer and task manager.
 #include "util/FolderAccess.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +20,21 @@ bool IsFolderWritable(const std::string& folder)
 
 std::string GetUserConfigFolder()
 {
-    // The XDG base directory rules: a relative XDG_CONFIG_HOME is invalid and ignored.
+    // As Qt takes it for the settings file (QStandardPaths, Qt 6): any non-empty value, a
+    // relative one counted from the current folder, so the two files share one folder.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome != nullptr && configHome[0] == '/')
         return configHome;
+    if (configHome != nullptr && configHome[0] != '\0') {
+        std::string current(256, '\0');
+        while (::getcwd(current.data(), current.size()) == nullptr) {
+            if (errno != ERANGE)
+                return configHome;
+            current.resize(current.size() * 2);
+        }
+        current.resize(std::strlen(current.c_str()));
+        return (current == "/" ? current : current + "/") + configHome;
+    }
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') {
         const passwd* user = ::getpwuid(::getuid());
