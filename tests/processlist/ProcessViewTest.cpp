@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "bars/SystemIcons.h"
 #include "processlist/ProcessView.h"
 #include "processlist/SortToolkit.h"
+#include "res/StringTable.h"
 #include "shell/Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/WindowServices.h"
@@ -313,6 +315,21 @@ TEST_F(ProcessViewTest, TipsNameThePackageOfADebianBinary)
     EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/bash");
     EXPECT_EQ(view->Model().index(row, ColState).data(Qt::ToolTipRole).toString(),
               "GNU Bourne Again SHell\nbash");
+}
+
+TEST_F(ProcessViewTest, ReplacedExecutableShowsItsNameAndTheStateInTheTip)
+{
+    proc.Add(70, "upgraded", 1, 700);
+    const fs::path exe = fs::path(proc.Root()) / "70" / "exe";
+    fs::remove(exe);
+    fs::create_symlink("/usr/bin/upgraded (deleted)", exe);
+    view->InitialUpdate();
+    const int row = RowOf("upgraded");
+    ASSERT_GE(row, 0) << "the file's own name";
+    EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/upgraded");
+    const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
+    EXPECT_TRUE(view->Model().index(row, ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_FALSE(view->Model().index(RowOf("alpha"), ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
 }
 
 // The real system: a process started after the list shows up within one refresh at the
