@@ -332,6 +332,40 @@ TEST_F(ProcessViewTest, ReplacedExecutableShowsItsNameAndTheStateInTheTip)
     EXPECT_FALSE(view->Model().index(RowOf("alpha"), ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
 }
 
+// Windows with an icon of their own, so that each windowed process has an icon of its own.
+class IconWindows : public FakeWindows {
+public:
+    WindowIcon GetWindowIcon(WindowId, std::uint32_t) override { return {1, 1, {0xFF102030u}}; }
+};
+
+TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
+{
+    FakeProc proc;
+    IconWindows windows;
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView view(processes);
+    auto showIcons = [&] {
+        view.Refill();
+        for (int r = 0; r < view.Model().rowCount(); ++r)
+            (void)view.Model().index(r, ColModule).data(Qt::DecorationRole);
+    };
+    proc.Add(10, "steady", 1, 100);
+    windows.owners = {10};
+    showIcons();
+    const int settled = GetSystemImageList().Count();
+    // Windowed processes come and go, one at a time.
+    for (int i = 0; i < 50; ++i) {
+        const int pid = 1000 + i;
+        proc.Add(pid, "churn", 1, 1000 + static_cast<std::uint64_t>(i));
+        windows.owners = {10, static_cast<ProcessId>(pid)};
+        showIcons();
+        proc.Remove(pid);
+        windows.owners = {10};
+        showIcons();
+    }
+    EXPECT_LE(GetSystemImageList().Count(), settled + 1);
+}
+
 // The real system: a process started after the list shows up within one refresh at the
 // highest rate.
 TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
