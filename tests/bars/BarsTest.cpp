@@ -481,3 +481,53 @@ TEST(FindModuleDialogTest, TheTemplateReappearsInTheHistoryWhateverClosedTheDial
     EXPECT_GE(combo->findText(QStringLiteral("libtest*.so")), 0);
 }
 
+TEST(FindModuleDialogTest, TypingGoesToTheFieldAndEnterActsOnIt)
+{
+    HistoryList history;
+    for (const char* entry : {"zlib*", "libssl.so.3", "Libc.so.6", "ld-linux*"})
+        history.AddUnique(entry);
+    // Where the user's keys go: an open popup list takes them, else the focused widget.
+    const auto keyTarget = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    };
+    {
+        CFindModuleDialog dialog(history);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QStringList items;
+        for (int i = 0; i < dialog.Combo()->count(); ++i)
+            items << dialog.Combo()->itemText(i);
+        EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(), "ld-linux*|Libc.so.6|libssl.so.3|zlib*")
+            << "sorted as users read it";
+        EXPECT_FALSE(dialog.Combo()->view()->isVisible()) << "the history opens on request only";
+        ASSERT_TRUE(keyTarget());
+        QTest::keyClicks(keyTarget(), QStringLiteral("libss"));
+        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "libss");
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        EXPECT_EQ(accepted.count(), 1);
+        EXPECT_EQ(dialog.Template().toStdString(), "libss");
+    }
+    {
+        // The arrow key opens the history; picking an entry puts it into the field.
+        CFindModuleDialog dialog(history);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QTest::keyClick(keyTarget(), Qt::Key_Down);
+        EXPECT_TRUE(dialog.Combo()->view()->isVisible());
+        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "") << "opening the list types nothing";
+        QTest::keyClick(keyTarget(), Qt::Key_Down);
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.Combo()->view()->isVisible());
+        const QString picked = dialog.Combo()->lineEdit()->text();
+        EXPECT_FALSE(picked.isEmpty());
+        EXPECT_GE(dialog.Combo()->findText(picked), 0) << "a history entry";
+    }
+}
