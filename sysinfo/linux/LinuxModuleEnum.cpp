@@ -145,8 +145,14 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
             if (raw == lastPath)
                 continue;
             lastPath.assign(raw);
-            const std::string path = DecodeMapsPath(raw).path;
-            const std::string_view name = byPath ? std::string_view(path) : LinuxFileName(path);
+            // Only a path with an escape or the " (deleted)" suffix differs from its text.
+            std::string decoded;
+            std::string_view path = raw;
+            if (raw.find('\\') != std::string_view::npos || raw.back() == ')') {
+                decoded = DecodeMapsPath(raw).path;
+                path = decoded;
+            }
+            const std::string_view name = byPath ? path : LinuxFileName(path);
             found = WildcardMatch(ToUpperInvariant(std::string(name)), upperPattern, false);
         }
     };
