@@ -77,8 +77,8 @@ bool CFindModuleDialog::eventFilter(QObject* watched, QEvent* event)
     // Down opens the history rather than stepping the field through its entries.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            m_combo->count() > 0) {
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (key->key() == Qt::Key_Down && plain && m_combo->count() > 0) {
             m_combo->showPopup();
             return true;
         }

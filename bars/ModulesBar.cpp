@@ -160,8 +160,9 @@ void CModulesBar::ApplyFileSizes(std::uint64_t generation, const FileSizeResults
     for (const auto& [key, size] : sizes) {
         const int row = m_model.FindKey(key);
         if (row >= 0)
-            m_model.SetCellText(row, ColModuleFileSize,
-                                QString::fromStdString(FormatNumber(static_cast<std::int64_t>(size))));
+            m_model.SetCellText(
+                row, ColModuleFileSize,
+                QString::fromStdString(FormatNumber(static_cast<std::int64_t>(size))));
     }
     List()->resizeColumnToContents(ColModuleFileSize);
     emit FileSizesApplied(generation);

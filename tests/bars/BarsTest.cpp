@@ -77,7 +77,8 @@ public:
     {
         fs::create_directories(m_dir);
         std::ofstream(m_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+            .write(reinterpret_cast<const char*>(head.data()),
+                   static_cast<std::streamsize>(head.size()));
         fs::resize_file(m_path, size);  // sparse: nothing big is written
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
@@ -503,7 +504,8 @@ TEST(FindModuleDialogTest, TypingGoesToTheFieldAndEnterActsOnIt)
         QStringList items;
         for (int i = 0; i < dialog.Combo()->count(); ++i)
             items << dialog.Combo()->itemText(i);
-        EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(), "ld-linux*|Libc.so.6|libssl.so.3|zlib*")
+        EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(),
+                  "ld-linux*|Libc.so.6|libssl.so.3|zlib*")
             << "sorted as users read it";
         EXPECT_FALSE(dialog.Combo()->view()->isVisible()) << "the history opens on request only";
         ASSERT_TRUE(keyTarget());
@@ -522,7 +524,8 @@ TEST(FindModuleDialogTest, TypingGoesToTheFieldAndEnterActsOnIt)
         QTest::qWait(50);
         QTest::keyClick(keyTarget(), Qt::Key_Down);
         EXPECT_TRUE(dialog.Combo()->view()->isVisible());
-        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "") << "opening the list types nothing";
+        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "")
+            << "opening the list types nothing";
         QTest::keyClick(keyTarget(), Qt::Key_Down);
         QTest::keyClick(keyTarget(), Qt::Key_Return);
         EXPECT_FALSE(dialog.Combo()->view()->isVisible());
