@@ -74,7 +74,9 @@ public:
                                           const std::vector<ProcessId>& pids) override;
     std::uint64_t GetEntryPoint() override;
     bool IsFileReplaced() override;
-    // For a replaced file, its map_files entry (the very file mapped); else the path.
+    // For a replaced file, its map_files entry (the very file mapped); else the path. The kernel
+    // lets only CAP_SYS_ADMIN (or CAP_CHECKPOINT_RESTORE) follow map_files links, so without it
+    // a replaced file measures 0.
     std::string GetMappedFilePath() override;
 
     // The modules of one process in walk order; false when its maps cannot be read.
