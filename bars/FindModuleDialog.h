@@ -7,9 +7,11 @@
 class HistoryList;
 class QComboBox;
 
-// Asks for a module name or wildcard template. The drop-down offers the module history, opened
-// at once so the user sees it and can type over it. Whatever closes the dialog, its drop-down's
-// entries and typed text go back into the history when it is destroyed.
+// Asks for a module name or wildcard template. The field has the focus, so what the user types
+// goes there and Enter searches for it; the drop-down offers the module history, sorted without
+// regard to case, and opens on request only (its button, Down or Alt+Down, F4). Whatever closes
+// the dialog, its drop-down's entries and typed text go back into the history when it is
+// destroyed.
 class CFindModuleDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,10 +25,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     HistoryList& m_history;
     QComboBox* m_combo = nullptr;
     QString m_template;
-    bool m_popupPosted = false;
+    bool m_focusPosted = false;
 };

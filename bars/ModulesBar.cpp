@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -49,8 +50,15 @@ CModulesBar::CModulesBar(CModuleEnum& modules, QWidget* parent)
             const QIcon icon = GetSystemImageList().Icon(GetSystemIconIndex(path));
             return r.dimmed ? QIcon(icon.pixmap(16, QIcon::Disabled)) : icon;
         }
+        if (role == Qt::FontRole && column == ColModuleName && r.replaced) {
+            QFont font = List()->font();
+            font.setItalic(true);
+            return font;
+        }
         if (role == Qt::ToolTipRole && !r.path.empty()) {
-            const std::string tip = GetVersionTipText(r.path, PackageIndexWait::NoWait);
+            std::string tip = GetVersionTipText(r.path, PackageIndexWait::NoWait);
+            if (r.replaced)
+                tip = LoadString(ids::IDS_FILE_REPLACED) + (tip.empty() ? "" : "\n" + tip);
             if (!tip.empty())
                 return QString::fromStdString(tip);
         }
@@ -103,6 +111,8 @@ void CModulesBar::FillList(ProcessId pid)
         row.record.moduleId = id;
         row.record.owner = m_modules.GetOwnerProcessId();
         row.record.path = m_modules.GetPath();
+        row.record.replaced = m_modules.IsFileReplaced();
+        row.record.sizePath = m_modules.GetMappedFilePath();
         row.record.moduleSize = m_modules.GetSize();
         row.record.dimmed = m_allModules && row.record.owner != selected;
         row.key = {id, row.record.owner};
@@ -125,14 +135,14 @@ void CModulesBar::StartFileSizes()
     std::vector<std::pair<RowKey, std::string>> work;
     work.reserve(m_model.Rows().size());
     for (const auto& r : m_model.Rows())
-        work.emplace_back(r.key, r.record.path);
+        work.emplace_back(r.key, r.record.sizePath);
     auto* relay = new CFileSizeRelay;
     connect(relay, &CFileSizeRelay::Done, this, &CModulesBar::ApplyFileSizes);
     QThreadPool::globalInstance()->start([relay, generation, work = std::move(work)] {
         FileSizeResults sizes;
         sizes.reserve(work.size());
         for (const auto& [key, path] : work)
-            sizes.emplace_back(key, GetFileSizeLow(path));
+            sizes.emplace_back(key, GetFileSize(path));
         QMetaObject::invokeMethod(
             relay,
             [relay, generation, sizes = std::move(sizes)] {
@@ -150,8 +160,9 @@ void CModulesBar::ApplyFileSizes(std::uint64_t generation, const FileSizeResults
     for (const auto& [key, size] : sizes) {
         const int row = m_model.FindKey(key);
         if (row >= 0)
-            m_model.SetCellText(row, ColModuleFileSize,
-                                QString::fromStdString(FormatNumber(static_cast<std::int32_t>(size))));
+            m_model.SetCellText(
+                row, ColModuleFileSize,
+                QString::fromStdString(FormatNumber(static_cast<std::int64_t>(size))));
     }
     List()->resizeColumnToContents(ColModuleFileSize);
     emit FileSizesApplied(generation);
@@ -159,7 +170,7 @@ void CModulesBar::ApplyFileSizes(std::uint64_t generation, const FileSizeResults
 
 QString CModulesBar::SizeSummary() const
 {
-    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint64_t> sizes;
     for (const auto& r : m_model.Rows())
         sizes.push_back(r.record.moduleSize);
     return QString::fromStdString(ModuleSizeSummary(sizes));

@@ -16,13 +16,15 @@ class CModuleEnum;
 struct ModuleRowData {
     std::uint32_t moduleId = 0;
     ProcessId owner = kNoProcess;
-    std::uint32_t moduleSize = 0;
+    std::uint64_t moduleSize = 0;
     std::string path;
-    bool dimmed = false;  // all-modules mode: a module of another process than the selected one
+    std::string sizePath;   // what File Size measures: the path, or the replaced file still loaded
+    bool replaced = false;  // the file was replaced or removed on disk since it was loaded
+    bool dimmed = false;    // all-modules mode: a module of another process than the selected one
     friend bool operator==(const ModuleRowData&, const ModuleRowData&) = default;
 };
 
-using FileSizeResults = std::vector<std::pair<RowKey, std::uint32_t>>;
+using FileSizeResults = std::vector<std::pair<RowKey, std::uint64_t>>;
 
 // Carries a file-size worker's results to the GUI thread; lives there, deletes itself.
 class CFileSizeRelay : public QObject {
@@ -32,7 +34,9 @@ signals:
 };
 
 // The modules of the selected process (or of all processes), their file sizes measured off the
-// GUI thread, and the module marking of the process list in the all-modules mode.
+// GUI thread, and the module marking of the process list in the all-modules mode. A module whose
+// file was replaced or removed on disk since it was loaded keeps its own name and path; its name
+// is drawn in italics and its tip says it was replaced.
 //
 // Each fill has a generation number. Its worker gets copies of the rows' keys and paths, so it
 // never reads a row's record; its results come back to the GUI thread tagged with the

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <unordered_set>
+
 #include "sysinfo/WindowServices.h"
 
 namespace {
@@ -89,8 +91,32 @@ CSystemImageList::CSystemImageList()
 
 int CSystemImageList::Add(const QIcon& icon)
 {
+    if (!m_freeSlots.empty()) {
+        const int slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_icons[static_cast<std::size_t>(slot)] = icon;
+        return slot;
+    }
     m_icons.push_back(icon);
     return static_cast<int>(m_icons.size()) - 1;
+}
+
+void CSystemImageList::KeepProcesses(const std::vector<ProcessId>& live)
+{
+    const std::unordered_set<ProcessId> alive(live.begin(), live.end());
+    for (auto it = m_byProcess.begin(); it != m_byProcess.end();) {
+        if (alive.count(it->first)) {
+            ++it;
+            continue;
+        }
+        for (const ProcessIcon& icon : it->second) {
+            if (!icon.owned)
+                continue;
+            m_icons[static_cast<std::size_t>(icon.index)] = QIcon();
+            m_freeSlots.push_back(icon.index);
+        }
+        it = m_byProcess.erase(it);
+    }
 }
 
 QIcon CSystemImageList::Icon(int index) const
@@ -136,10 +162,28 @@ int CSystemImageList::IconIndex(const QString& path, CWindowServices* windows, P
     if (path.isEmpty())
         return 1;  // kernel threads and processes whose file is unknown
     const bool byWindow = windows && hasWindow && pid != kNoProcess;
-    const QString key = byWindow ? QStringLiteral("%1|%2").arg(pid).arg(path) : path;
-    if (auto it = m_byKey.find(key); it != m_byKey.end())
-        return it->second;
+    if (!byWindow) {
+        if (auto it = m_byPath.find(path); it != m_byPath.end())
+            return it->second;
+        bool added = false;
+        const int index = LookUp(path, windows, pid, false, added);
+        m_byPath.emplace(path, index);
+        return index;
+    }
+    std::vector<ProcessIcon>& known = m_byProcess[pid];
+    for (const ProcessIcon& icon : known)
+        if (icon.path == path)
+            return icon.index;
+    bool added = false;
+    const int index = LookUp(path, windows, pid, true, added);
+    known.push_back({path, index, added});
+    return index;
+}
 
+int CSystemImageList::LookUp(const QString& path, CWindowServices* windows, ProcessId pid,
+                             bool byWindow, bool& added)
+{
+    added = false;
     QIcon icon;
     if (byWindow) {
         const WindowId main = FindMainWindow(*windows, pid);
@@ -153,11 +197,9 @@ int CSystemImageList::IconIndex(const QString& path, CWindowServices* windows, P
         const QMimeType type = mimes.mimeTypeForFile(path);
         icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     }
-    int index = 0;
-    if (!icon.isNull())
-        index = Add(icon);
-    else if (QFileInfo(path).isExecutable())
-        index = 1;
-    m_byKey.emplace(key, index);
-    return index;
+    if (!icon.isNull()) {
+        added = true;
+        return Add(icon);
+    }
+    return QFileInfo(path).isExecutable() ? 1 : 0;
 }

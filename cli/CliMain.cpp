@@ -77,7 +77,8 @@ const char kModulesHelp[] =
     "\n"
     "Lists the executable modules (program image and libraries) of the process PID, or with\n"
     "--all every module of every process once, in the format of the modules bar's saved list.\n"
-    "A library replaced on disk since it was loaded shows \" (deleted)\" after its path.\n";
+    "A library replaced on disk since it was loaded keeps its own name and path; its File Size\n"
+    "is that of the file still loaded.\n";
 
 const char kThreadsHelp[] =
     "Usage: kestrum-cli threads PID\n"
@@ -344,7 +345,7 @@ int Modules(int argc, char** argv)
     for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next())
         rows.push_back(ModuleRowCells(
             modules, withEntry,
-            FormatNumber(static_cast<std::int32_t>(GetFileSizeLow(modules.GetPath())))));
+            FormatNumber(static_cast<std::int64_t>(GetFileSize(modules.GetMappedFilePath())))));
     return WriteList(ModuleColumnHeaders(withEntry), rows);
 }
 

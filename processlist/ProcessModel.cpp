@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include "res/StringTable.h"
+
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {
     QStringList headers;
@@ -22,7 +24,7 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         r.key = KeyOf(p.key);
         for (const std::string& c : p.cells)
             r.cells << QString::fromStdString(c);
-        r.record = {p.key, p.priorityClass, false, p.hasWindow};
+        r.record = {p.key, p.priorityClass, false, p.hasWindow, p.fileReplaced};
         rows.push_back(std::move(r));
     }
     if (sortColumn >= 0 && sortColumn < columnCount()) {
@@ -69,13 +71,16 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
         if (rec.marked)
             return m_boldFont;
         return {};
-    case Qt::ToolTipRole:
-        if (m_tips) {
-            const QString tip = m_tips(CellText(row, ColPath));
-            if (!tip.isEmpty())
-                return tip;
+    case Qt::ToolTipRole: {
+        QString tip = m_tips ? m_tips(CellText(row, ColPath)) : QString();
+        if (rec.fileReplaced) {
+            const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
+            tip = tip.isEmpty() ? replaced : replaced + QLatin1Char('\n') + tip;
         }
+        if (!tip.isEmpty())
+            return tip;
         return {};
+    }
     default:
         (void)column;
         return {};

@@ -15,6 +15,7 @@ struct ProcessRowData {
     std::uint32_t priorityClass = 0;  // read with the row; the priority editor preselects it
     bool marked = false;              // holds a module of the last module search: bold
     bool hasWindow = false;           // owns a top-level window: drawn on the tooltip colour
+    bool fileReplaced = false;        // its executable was replaced on disk: said in the tip
     friend bool operator==(const ProcessRowData&, const ProcessRowData&) = default;
 };
 

@@ -95,7 +95,14 @@ void CProcessView::Refill()
         // changed, once, when the event loop comes round; a lock would repaint everything.
         const bool appsOnly = GetSettings().showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
-        m_model.Refresh(TakeProcessSnapshot(m_processes, appsOnly), m_sortColumn);
+        std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
+        // The icons of processes that ended go with them.
+        std::vector<ProcessId> live;
+        live.reserve(snapshot.size());
+        for (const ProcessRow& row : snapshot)
+            live.push_back(row.key.pid);
+        GetSystemImageList().KeepProcesses(live);
+        m_model.Refresh(std::move(snapshot), m_sortColumn);
         if (m_autoResize && m_model.rowCount() > 0)
             FitColumns(this, -1);
         // What a rebuild leaves selected: the kept process alone, or nothing.

@@ -125,6 +125,7 @@ constexpr Entry kStrings[] = {
     {ids::IDS_NO, "No"},
     {ids::IDS_FIND_MODULE_TITLE, "Find Module"},
     {ids::IDS_FIND_MODULE_PROMPT, "Enter module name or wild card template:\ne.g.: libc.so.6,\nlibc??.so*, libss*.so*"},
+    {ids::IDS_FILE_REPLACED, "The file was replaced or removed on disk after it was loaded."},
     {ids::IDS_ALT_TAB_SUFFIX, " - Press ENTER"},
     {ids::IDS_REMOVE_FROM_TOOLBAR, "Remove From ToolBar"},
     {ids::IDS_MENU_TIP_DEFAULT_BODY, "Tip Text"},

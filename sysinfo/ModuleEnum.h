@@ -19,7 +19,7 @@ struct ModuleEntry {
     std::string name;
     std::string path;
     std::uint64_t baseAddress = 0;
-    std::uint32_t size = 0;           // bytes
+    std::uint64_t size = 0;           // bytes
     std::uint32_t globalUsage = 0;
     std::uint32_t localUsage = 0;
     std::uint64_t entryPoint = 0;
@@ -46,7 +46,7 @@ public:
     virtual std::string GetPath() = 0;
     virtual std::string GetName() = 0;
     virtual std::uint64_t GetBaseAddress() = 0;
-    virtual std::uint32_t GetSize() = 0;
+    virtual std::uint64_t GetSize() = 0;  // bytes
     virtual std::uint32_t GetLocalRefCount() = 0;
     virtual std::uint32_t GetGlobalRefCount() = 0;
     virtual ProcessId GetOwnerProcessId() = 0;
@@ -54,6 +54,13 @@ public:
     virtual std::uint32_t First(ProcessId pid) = 0;
     virtual bool HasEntryPoint() = 0;
     virtual std::uint64_t GetEntryPoint() = 0;
+    // Whether the module's file no longer has its path: it was replaced or removed on disk since
+    // it was loaded. Name and path stay the file's own.
+    virtual bool IsFileReplaced() { return false; }
+    // A path that reaches the module's very file, for measuring it: GetPath(), or for a
+    // replaced file one the system offers to the file still loaded. Safe to use from any thread
+    // once read; empty when there is none.
+    virtual std::string GetMappedFilePath() { return GetPath(); }
 };
 
 // Whether MatchesModule compares a template with paths: it holds "\" or "/" after its first

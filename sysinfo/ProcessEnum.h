@@ -88,6 +88,9 @@ public:
     virtual std::uint32_t GetModuleId() = 0;
     virtual std::string GetName() = 0;
     virtual std::string GetPath() = 0;
+    // Whether the executable file no longer has that path: replaced or removed on disk since the
+    // process started. Name and path stay the file's own.
+    virtual bool IsFileReplaced() { return false; }
     virtual std::int32_t GetThreadCount() = 0;
     virtual bool HasTopLevelWindow(ProcessId pid) = 0;
 

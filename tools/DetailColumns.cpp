@@ -43,7 +43,7 @@ std::vector<std::string> ModuleRowCells(CModuleEnum& modules, bool withEntry,
         modules.GetName(),
         path,
         PathExtension(path),
-        FormatNumber(static_cast<std::int32_t>(modules.GetSize())),
+        FormatNumber(static_cast<std::int64_t>(modules.GetSize())),
         fileSizeText,
         StrFormat("%d", static_cast<int>(modules.GetGlobalRefCount())),
         StrFormat("%d", static_cast<int>(modules.GetLocalRefCount())),
@@ -73,12 +73,12 @@ std::string ThreadsCaption(int rows)
     return LoadString(61451) + StrFormat(" [%d]", rows);
 }
 
-std::string ModuleSizeSummary(const std::vector<std::uint32_t>& sizes)
+std::string ModuleSizeSummary(const std::vector<std::uint64_t>& sizes)
 {
-    std::uint32_t sum = 0;
-    for (std::uint32_t s : sizes)
+    std::uint64_t sum = 0;
+    for (std::uint64_t s : sizes)
         sum += s;
     return StrFormat(LoadString(61478).c_str(),
-                     FormatNumber(static_cast<std::int32_t>(sum / 1024)).c_str(),
+                     FormatNumber(static_cast<std::int64_t>(sum / 1024)).c_str(),
                      static_cast<int>(sizes.size()));
 }

@@ -49,5 +49,5 @@ std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId pid, Thr
                                         ProcessId self);
 // "Threads [12]".
 std::string ThreadsCaption(int rows);
-// "Size: 1 234 kb\nModules: 5" of the sum of module sizes (wrapping at 2^32 bytes).
-std::string ModuleSizeSummary(const std::vector<std::uint32_t>& sizes);
+// "Size: 1 234 kb\nModules: 5" of the sum of module sizes, in 64 bits.
+std::string ModuleSizeSummary(const std::vector<std::uint64_t>& sizes);

@@ -67,6 +67,7 @@ std::vector<ProcessRow> TakeProcessSnapshot(CProcessEnum& processes, bool appsOn
         row.cells = ProcessRowCells(processes);
         row.priorityClass = processes.QueryPriorityClass();
         row.hasWindow = hasWindow;
+        row.fileReplaced = processes.IsFileReplaced();
         rows.push_back(std::move(row));
     }
     return rows;

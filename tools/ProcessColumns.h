@@ -38,6 +38,7 @@ struct ProcessRow {
     std::vector<std::string> cells;   // in column order
     std::uint32_t priorityClass = 0;  // as read for the "Process Priority" cell; 0 unreadable
     bool hasWindow = false;           // the process owns a top-level window
+    bool fileReplaced = false;        // its executable was replaced or removed since it started
 };
 
 // Walks the processes once, in snapshot order; with appsOnly, processes without a top-level

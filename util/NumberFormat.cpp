@@ -1,11 +1,11 @@
 // Kestrum - process viewer and task manager.
 #include "util/NumberFormat.h"
 
-std::string FormatNumber(std::int32_t value)
+std::string FormatNumber(std::int64_t value)
 {
-    // Widened first: the magnitude of INT32_MIN does not fit in 32 bits.
-    const std::int64_t wide = value;
-    std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+    // Negated in unsigned arithmetic: the magnitude of INT64_MIN does not fit in 63 bits.
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 
     std::string reversed;
     int digits = 0;

@@ -6,7 +6,8 @@
 
 // Fixed format, independent of the user's locale: groups of three digits separated by one
 // space, no decimals, negative numbers in parentheses. FormatNumber(-1234) is "(1 234)".
-std::string FormatNumber(std::int32_t value);
+// 64 bits wide: file and image sizes reach beyond 2^31 bytes.
+std::string FormatNumber(std::int64_t value);
 
 // The system's text for an errno value; empty when the system has none for it.
 std::string GetSystemErrorText(int error);

@@ -26,3 +26,7 @@ bool FileExists(const std::string& path);
 // Low 32 bits of the size of the first file, in name order, matching a path or a pattern whose
 // only wildcards are "*" and "?"; 0 when none matches or the match is a folder.
 std::uint32_t GetFileSizeLow(const std::string& pathOrPattern);
+
+// Size in bytes of the file a path names, taken as it is (no wildcards); 0 when there is none or
+// it is a folder.
+std::uint64_t GetFileSize(const std::string& path);

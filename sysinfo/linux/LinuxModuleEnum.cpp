@@ -28,15 +28,6 @@
 #include "sysinfo/linux/ProcfsRead.h"
 #include "util/TextUtil.h"
 
-namespace {
-
-bool EndsWith(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
-
 CLinuxModuleEnum::CLinuxModuleEnum(std::string procRoot)
     : m_procRoot(std::move(procRoot)), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
 {
@@ -64,7 +55,9 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
             LinuxModule m;
             m.device = key.first;
             m.inode = key.second;
-            m.path.assign(line.path);
+            MapsPath decoded = DecodeMapsPath(line.path);
+            m.path = std::move(decoded.path);
+            m.deleted = decoded.deleted;
             m.base = line.start;
             m.baseEnd = line.end;
             out.push_back(std::move(m));
@@ -97,12 +90,14 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
     // The program image first: the file of the exe link, by identity, else by path.
     char link[4096];
     const ssize_t n = ::readlink((dir + "/exe").c_str(), link, sizeof link);
+    std::string exe(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+    CutDeletedSuffix(exe);
     struct stat st;
     const bool haveStat = ::stat((dir + "/exe").c_str(), &st) == 0;
     for (std::size_t i = 0; i < modules.size(); ++i) {
         const LinuxModule& m = modules[i];
         const bool same = (haveStat && m.device == st.st_dev && m.inode == st.st_ino) ||
-                          (n > 0 && m.path == std::string_view(link, static_cast<std::size_t>(n)));
+                          (!exe.empty() && m.path == exe);
         if (same) {
             if (i > 0) {
                 LinuxModule image = std::move(modules[i]);
@@ -146,10 +141,17 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
             const std::size_t slash = line.find('/', blank);
             if (slash == std::string_view::npos)
                 continue;
-            const std::string_view path = line.substr(slash);
-            if (path == lastPath)
+            const std::string_view raw = line.substr(slash);
+            if (raw == lastPath)
                 continue;
-            lastPath.assign(path);
+            lastPath.assign(raw);
+            // Only a path with an escape or the " (deleted)" suffix differs from its text.
+            std::string decoded;
+            std::string_view path = raw;
+            if (raw.find('\\') != std::string_view::npos || raw.back() == ')') {
+                decoded = DecodeMapsPath(raw).path;
+                path = decoded;
+            }
             const std::string_view name = byPath ? path : LinuxFileName(path);
             found = WildcardMatch(ToUpperInvariant(std::string(name)), upperPattern, false);
         }
@@ -287,17 +289,13 @@ const CLinuxModuleEnum::ImageFacts& CLinuxModuleEnum::FactsOf(const Item& item)
     const auto [it, added] = m_facts.try_emplace(FileKey{m.device, m.inode});
     if (!added)
         return it->second;
-    const std::string dir = m_procRoot + "/" + std::to_string(item.owner);
-    char range[64];
-    std::snprintf(range, sizeof range, "/map_files/%" PRIx64 "-%" PRIx64, m.base, m.baseEnd);
-    std::unique_ptr<CByteSource> file = OpenFileBytes(dir + range);
-    if (!file && !EndsWith(m.path, kDeletedSuffix))
-        file = OpenFileBytes(dir + "/root" + m.path);
+    std::unique_ptr<CByteSource> file = OpenFileBytes(MapFilesPath(item));
+    if (!file && !m.deleted)
+        file = OpenFileBytes(m_procRoot + "/" + std::to_string(item.owner) + "/root" + m.path);
     if (!file)
         return it->second;
     if (const std::optional<ElfImageFacts> f = ReadElfImageFacts(*file)) {
-        const std::uint64_t span = ElfImageSpan(*f, m_pageSize);
-        it->second.size = span > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(span);
+        it->second.size = ElfImageSpan(*f, m_pageSize);
         it->second.entry = f->entry;
         it->second.loadStart = f->loadStart;
         it->second.type = f->type;
@@ -305,7 +303,28 @@ const CLinuxModuleEnum::ImageFacts& CLinuxModuleEnum::FactsOf(const Item& item)
     return it->second;
 }
 
-std::uint32_t CLinuxModuleEnum::GetSize()
+std::string CLinuxModuleEnum::MapFilesPath(const Item& item) const
+{
+    char range[64];
+    std::snprintf(range, sizeof range, "/map_files/%" PRIx64 "-%" PRIx64, item.module.base,
+                  item.module.baseEnd);
+    return m_procRoot + "/" + std::to_string(item.owner) + range;
+}
+
+bool CLinuxModuleEnum::IsFileReplaced()
+{
+    return m_cursor < m_items.size() && m_items[m_cursor].module.deleted;
+}
+
+std::string CLinuxModuleEnum::GetMappedFilePath()
+{
+    if (m_cursor >= m_items.size())
+        return {};
+    const Item& item = m_items[m_cursor];
+    return item.module.deleted ? MapFilesPath(item) : item.module.path;
+}
+
+std::uint64_t CLinuxModuleEnum::GetSize()
 {
     return m_cursor < m_items.size() ? FactsOf(m_items[m_cursor]).size : 0;
 }

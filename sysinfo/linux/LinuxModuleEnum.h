@@ -13,7 +13,8 @@
 struct LinuxModule {
     std::uint64_t device = 0;   // makedev(major, minor) of the maps line
     std::uint64_t inode = 0;
-    std::string path;           // as maps gives it, " (deleted)" included
+    std::string path;           // the file's own, decoded from maps (DecodeMapsPath)
+    bool deleted = false;       // maps says " (deleted)": replaced or removed since mapped
     std::uint64_t base = 0;     // start of the mapping at file offset 0 (else of the first one)
     std::uint64_t baseEnd = 0;  // its end, for the map_files name
     std::uint32_t mappings = 0;
@@ -31,8 +32,9 @@ struct LinuxModule {
 //
 // Fields:
 // - module id: a number of this run per (device, inode), from 1, the same in every walk;
-// - name: the file name of the path; path: as maps gives it, so a replaced library reads
-//   "/usr/lib/.../libssl.so.3 (deleted)";
+// - name: the file name of the path; path: the file's own as maps names it, decoded (a newline
+//   is written there as "\012"); a library replaced or removed on disk since it was loaded keeps
+//   its name and path, and IsFileReplaced() says so (maps appends " (deleted)");
 // - base address: the start of the mapping at file offset 0;
 // - size: the span of the image's PT_LOAD segments rounded out to pages (the mappings alone
 //   undercount: .bss beyond the file is anonymous memory);
@@ -56,7 +58,7 @@ public:
     std::string GetPath() override;
     std::string GetName() override;
     std::uint64_t GetBaseAddress() override;
-    std::uint32_t GetSize() override;
+    std::uint64_t GetSize() override;
     std::uint32_t GetLocalRefCount() override;
     std::uint32_t GetGlobalRefCount() override;
     ProcessId GetOwnerProcessId() override;
@@ -71,6 +73,11 @@ public:
     std::vector<bool> MatchesModuleInEach(const std::string& pattern,
                                           const std::vector<ProcessId>& pids) override;
     std::uint64_t GetEntryPoint() override;
+    bool IsFileReplaced() override;
+    // For a replaced file, its map_files entry (the very file mapped); else the path. The kernel
+    // lets only CAP_SYS_ADMIN (or CAP_CHECKPOINT_RESTORE) follow map_files links, so without it
+    // a replaced file measures 0.
+    std::string GetMappedFilePath() override;
 
     // The modules of one process in walk order; false when its maps cannot be read.
     bool ReadProcessModules(ProcessId pid, std::vector<LinuxModule>& out);
@@ -82,7 +89,7 @@ private:
         LinuxModule module;
     };
     struct ImageFacts {
-        std::uint32_t size = 0;
+        std::uint64_t size = 0;
         std::uint64_t entry = 0;  // e_entry as the file gives it
         std::uint64_t loadStart = 0;
         std::uint16_t type = 0;
@@ -91,6 +98,7 @@ private:
     std::uint32_t Current();
     std::uint32_t IdOf(const LinuxModule& m);
     const ImageFacts& FactsOf(const Item& item);
+    std::string MapFilesPath(const Item& item) const;
 
     std::string m_procRoot;
     std::uint64_t m_pageSize;

@@ -11,6 +11,7 @@
 
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
+#include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "util/PathUtil.h"
@@ -141,6 +142,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     const bool haveExe = !out.kernelThread && ReadLinkAt(dirFd, "exe", exe);
     const int exeError = haveExe ? 0 : errno;
     if (haveExe) {
+        out.fileReplaced = CutDeletedSuffix(exe);
         e.name.assign(LinuxFileName(exe));
         out.path = std::move(exe);
     } else {

@@ -14,6 +14,7 @@ class CWindowServices;
 struct LinuxProcessRecord {
     ProcessEntry entry;
     std::string path;                 // empty for kernel threads and unknown executables
+    bool fileReplaced = false;        // the exe link ends in " (deleted)"
     std::uint32_t priorityClass = 0;  // from the main thread, see LinuxPriority.h
     bool kernelThread = false;
     char state = '?';
@@ -27,7 +28,9 @@ struct LinuxProcessRecord {
 // command-line argument when it agrees with the kernel's short name (which is cut to 15 bytes);
 // otherwise the short name. Path: the exe link; when it cannot be read (another user's process
 // without privileges), the first of the system folders holding a file of that name; kernel
-// threads have none. Usage count and module id are 0.
+// threads have none. An executable replaced or removed on disk since the process started keeps
+// its name and path (the link's " (deleted)" is cut off); IsFileReplaced() says so. Usage count
+// and module id are 0.
 class CLinuxProcessEnum final : public CProcessEnum {
 public:
     static std::vector<std::string> DefaultSystemDirs();
@@ -49,6 +52,7 @@ public:
     std::uint32_t GetModuleId() override { return m_current.entry.moduleId; }
     std::string GetName() override { return m_current.entry.name; }
     std::string GetPath() override { return m_current.path; }
+    bool IsFileReplaced() override { return m_current.fileReplaced; }
     std::int32_t GetThreadCount() override { return m_current.entry.threadCount; }
     bool HasTopLevelWindow(ProcessId pid) override;
     std::uint64_t GetStartTime() override { return m_current.entry.startTime; }

@@ -88,3 +88,31 @@ bool ParseMapsLine(std::string_view s, MapsLine& out)
     out.path = s.substr(p);
     return true;
 }
+
+bool CutDeletedSuffix(std::string& path)
+{
+    if (path.size() < kDeletedSuffix.size() ||
+        std::string_view(path).substr(path.size() - kDeletedSuffix.size()) != kDeletedSuffix)
+        return false;
+    path.resize(path.size() - kDeletedSuffix.size());
+    return true;
+}
+
+MapsPath DecodeMapsPath(std::string_view raw)
+{
+    constexpr std::string_view kNewline = "\\012";
+    MapsPath out;
+    out.path.reserve(raw.size());
+    for (std::size_t pos = 0; pos < raw.size();) {
+        const std::size_t esc = raw.find(kNewline, pos);
+        if (esc == std::string_view::npos) {
+            out.path.append(raw.substr(pos));
+            break;
+        }
+        out.path.append(raw.substr(pos, esc - pos));
+        out.path += '\n';
+        pos = esc + kNewline.size();
+    }
+    out.deleted = CutDeletedSuffix(out.path);
+    return out;
+}

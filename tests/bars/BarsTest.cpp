@@ -1,19 +1,27 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "../sysinfo/linux/ElfTestImage.h"
 #include "../sysinfo/linux/ModuleChild.h"
 #include "../sysinfo/linux/TestChild.h"
 #include "bars/FindModule.h"
@@ -21,6 +29,7 @@
 #include "bars/ModulesBar.h"
 #include "bars/ThreadsBar.h"
 #include "processlist/SortToolkit.h"
+#include "res/StringTable.h"
 #include "shell/Settings.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
@@ -54,6 +63,70 @@ struct Host {
         QCoreApplication::processEvents();
     }
 };
+
+namespace fs = std::filesystem;
+
+// A file of a folder of its own that this process maps with execute permission, so that its
+// module list holds it.
+class MappedFile {
+public:
+    MappedFile(const std::string& name, const std::vector<std::uint8_t>& head, std::uint64_t size)
+        : m_dir(fs::temp_directory_path() / ("kes-bars-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(s_next++))),
+          m_path((m_dir / name).string())
+    {
+        fs::create_directories(m_dir);
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(head.data()),
+                   static_cast<std::streamsize>(head.size()));
+        fs::resize_file(m_path, size);  // sparse: nothing big is written
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            void* at = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+            m_at = at == MAP_FAILED ? nullptr : at;
+            ::close(fd);
+        }
+    }
+    ~MappedFile()
+    {
+        if (m_at)
+            ::munmap(m_at, 4096);
+        fs::remove_all(m_dir);
+    }
+    bool Mapped() const { return m_at != nullptr; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    static inline int s_next = 0;
+    fs::path m_dir;
+    std::string m_path;
+    void* m_at = nullptr;
+};
+
+int RowOfName(const CBarListModel<ModuleRowData>& model, const QString& name)
+{
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.CellText(r, ColModuleName) == name)
+            return r;
+    return -1;
+}
+
+// 5242880 -> "5 242 880", written out here rather than by the code under test.
+std::string Grouped(std::uint64_t v)
+{
+    std::string digits = std::to_string(v);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), " ");
+    return digits;
+}
+
+// "5 368 709 120" -> 5368709120.
+std::uint64_t NumberOf(const QString& text)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    return digits.toULongLong();
+}
 
 int RowOfThread(CThreadsBar& bar, ThreadId tid)
 {
@@ -290,6 +363,72 @@ TEST(ModulesBarTest, FileSizesOfAChildArriveBehindTheFill)
               StrFormat("%lX", static_cast<unsigned long>(child.libraryBase())));
 }
 
+TEST(ModulesBarTest, ReplacedModuleShowsItsOwnNameAndTheStateInItsTip)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    bar.FillList(100);
+    const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
+    const int old = RowOfName(bar.Model(), QStringLiteral("libold.so.3"));
+    ASSERT_GE(old, 0) << "the file's own name";
+    EXPECT_EQ(bar.Model().CellText(old, ColModulePath), "/usr/lib/libold.so.3");
+    EXPECT_EQ(bar.Model().CellText(old, ColModuleExtension), ".3");
+    const QModelIndex name = bar.Model().index(old, ColModuleName);
+    EXPECT_TRUE(name.data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_TRUE(name.data(Qt::FontRole).value<QFont>().italic()) << "marked in the list";
+    const int shared = RowOfName(bar.Model(), QStringLiteral("libshared.so.1"));
+    ASSERT_GE(shared, 0);
+    const QModelIndex plain = bar.Model().index(shared, ColModuleName);
+    EXPECT_FALSE(plain.data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_FALSE(plain.data(Qt::FontRole).value<QFont>().italic());
+}
+
+TEST(ModulesBarTest, SizesOfFourGibibytesAndMoreShowWhole)
+{
+    constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+    // An image whose one segment spans 5 GiB, in a sparse file of 5 GiB and 123 bytes.
+    MappedFile big("libkesbig.so", MakeElf(3, 0, {{0, 5 * kGiB}}), 5 * kGiB + 123);
+    if (!big.Mapped())
+        GTEST_SKIP() << "the temporary folder does not allow executable mappings";
+    CLinuxModuleEnum modules;
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    QSignalSpy applied(&bar, &CModulesBar::FileSizesApplied);
+    bar.FillList(static_cast<ProcessId>(::getpid()));
+    ASSERT_TRUE(applied.wait(5000));
+    const int row = RowOfName(bar.Model(), QStringLiteral("libkesbig.so"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(bar.Model().CellText(row, ColModuleSize).toStdString(), "5 368 709 120");
+    EXPECT_EQ(bar.Model().CellText(row, ColModuleFileSize).toStdString(), "5 368 709 243");
+    // Calc Size: the sum of the Module Size cells, in kb.
+    std::uint64_t sum = 0;
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        sum += NumberOf(bar.Model().CellText(r, ColModuleSize));
+    ASSERT_GT(sum, 5 * kGiB);
+    EXPECT_EQ(bar.SizeSummary().toStdString(),
+              "Size: " + Grouped(sum / 1024) + " kb\nModules: " +
+                  std::to_string(bar.Model().rowCount()));
+}
+
+TEST(ModulesBarTest, FileSizeOfAPathWithANewline)
+{
+    MappedFile odd("libkes\nodd.so", MakeElf(3, 0, {{0, 0x2000}}), 7000);
+    if (!odd.Mapped())
+        GTEST_SKIP() << "the temporary folder does not allow executable mappings";
+    CLinuxModuleEnum modules;
+    Host<CModulesBar> host(modules);
+    CModulesBar& bar = *host.bar;
+    QSignalSpy applied(&bar, &CModulesBar::FileSizesApplied);
+    bar.FillList(static_cast<ProcessId>(::getpid()));
+    ASSERT_TRUE(applied.wait(5000));
+    const int row = RowOfName(bar.Model(), QStringLiteral("libkes\nodd.so"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(bar.Model().CellText(row, ColModulePath).toStdString(), odd.Path());
+    EXPECT_EQ(bar.Model().CellText(row, ColModuleFileSize).toStdString(), "7 000");
+    EXPECT_EQ(bar.Model().CellText(row, ColModuleSize).toStdString(), "8 192");
+}
+
 TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)
 {
     CLinuxModuleEnum modules(kMapsRoot);
@@ -303,6 +442,9 @@ TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)
         {"LIBSHARED*", {false, true, true, false}, 1},
         {"libonly200.so", {false, true, false, false}, 1},
         {"*.bin", {false, false, false, false}, -1},
+        // A replaced library, by its exact name and by its full path.
+        {"libold.so.3", {false, false, true, false}, 2},
+        {"/usr/lib/libold.so.3", {false, false, true, false}, 2},
         {"", {false, false, false, false}, -1},
     };
     for (const Case& c : cases) {
@@ -338,4 +480,57 @@ TEST(FindModuleDialogTest, TheTemplateReappearsInTheHistoryWhateverClosedTheDial
     auto* combo = again.findChild<QComboBox*>();
     EXPECT_EQ(combo->count(), 2);
     EXPECT_GE(combo->findText(QStringLiteral("libtest*.so")), 0);
+}
+
+TEST(FindModuleDialogTest, TypingGoesToTheFieldAndEnterActsOnIt)
+{
+    HistoryList history;
+    for (const char* entry : {"zlib*", "libssl.so.3", "Libc.so.6", "ld-linux*"})
+        history.AddUnique(entry);
+    // Where the user's keys go: an open popup list takes them, else the focused widget.
+    const auto keyTarget = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    };
+    {
+        CFindModuleDialog dialog(history);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QStringList items;
+        for (int i = 0; i < dialog.Combo()->count(); ++i)
+            items << dialog.Combo()->itemText(i);
+        EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(),
+                  "ld-linux*|Libc.so.6|libssl.so.3|zlib*")
+            << "sorted as users read it";
+        EXPECT_FALSE(dialog.Combo()->view()->isVisible()) << "the history opens on request only";
+        ASSERT_TRUE(keyTarget());
+        QTest::keyClicks(keyTarget(), QStringLiteral("libss"));
+        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "libss");
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        EXPECT_EQ(accepted.count(), 1);
+        EXPECT_EQ(dialog.Template().toStdString(), "libss");
+    }
+    {
+        // The arrow key opens the history; picking an entry puts it into the field.
+        CFindModuleDialog dialog(history);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QTest::keyClick(keyTarget(), Qt::Key_Down);
+        EXPECT_TRUE(dialog.Combo()->view()->isVisible());
+        EXPECT_EQ(dialog.Combo()->lineEdit()->text().toStdString(), "")
+            << "opening the list types nothing";
+        QTest::keyClick(keyTarget(), Qt::Key_Down);
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.Combo()->view()->isVisible());
+        const QString picked = dialog.Combo()->lineEdit()->text();
+        EXPECT_FALSE(picked.isEmpty());
+        EXPECT_GE(dialog.Combo()->findText(picked), 0) << "a history entry";
+    }
 }

@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "bars/SystemIcons.h"
 #include "processlist/ProcessView.h"
 #include "processlist/SortToolkit.h"
+#include "res/StringTable.h"
 #include "shell/Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/WindowServices.h"
@@ -313,6 +315,55 @@ TEST_F(ProcessViewTest, TipsNameThePackageOfADebianBinary)
     EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/bash");
     EXPECT_EQ(view->Model().index(row, ColState).data(Qt::ToolTipRole).toString(),
               "GNU Bourne Again SHell\nbash");
+}
+
+TEST_F(ProcessViewTest, ReplacedExecutableShowsItsNameAndTheStateInTheTip)
+{
+    proc.Add(70, "upgraded", 1, 700);
+    const fs::path exe = fs::path(proc.Root()) / "70" / "exe";
+    fs::remove(exe);
+    fs::create_symlink("/usr/bin/upgraded (deleted)", exe);
+    view->InitialUpdate();
+    const int row = RowOf("upgraded");
+    ASSERT_GE(row, 0) << "the file's own name";
+    EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/upgraded");
+    const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
+    EXPECT_TRUE(view->Model().index(row, ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_FALSE(view->Model().index(RowOf("alpha"), ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+}
+
+// Windows with an icon of their own, so that each windowed process has an icon of its own.
+class IconWindows : public FakeWindows {
+public:
+    WindowIcon GetWindowIcon(WindowId, std::uint32_t) override { return {1, 1, {0xFF102030u}}; }
+};
+
+TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
+{
+    FakeProc proc;
+    IconWindows windows;
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView view(processes);
+    auto showIcons = [&] {
+        view.Refill();
+        for (int r = 0; r < view.Model().rowCount(); ++r)
+            (void)view.Model().index(r, ColModule).data(Qt::DecorationRole);
+    };
+    proc.Add(10, "steady", 1, 100);
+    windows.owners = {10};
+    showIcons();
+    const int settled = GetSystemImageList().Count();
+    // Windowed processes come and go, one at a time.
+    for (int i = 0; i < 50; ++i) {
+        const int pid = 1000 + i;
+        proc.Add(pid, "churn", 1, 1000 + static_cast<std::uint64_t>(i));
+        windows.owners = {10, static_cast<ProcessId>(pid)};
+        showIcons();
+        proc.Remove(pid);
+        windows.owners = {10};
+        showIcons();
+    }
+    EXPECT_LE(GetSystemImageList().Count(), settled + 1);
 }
 
 // The real system: a process started after the list shows up within one refresh at the

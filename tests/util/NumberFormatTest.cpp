@@ -12,7 +12,7 @@ namespace {
 TEST(NumberFormatTest, FormatsGroupsAndNegatives)
 {
     const struct {
-        std::int32_t value;
+        std::int64_t value;
         const char* expected;
     } cases[] = {
         {0, "0"},
@@ -27,6 +27,9 @@ TEST(NumberFormatTest, FormatsGroupsAndNegatives)
         {-1234, "(1 234)"},
         {INT32_MAX, "2 147 483 647"},
         {INT32_MIN, "(2 147 483 648)"},
+        {5368709243, "5 368 709 243"},
+        {INT64_MAX, "9 223 372 036 854 775 807"},
+        {INT64_MIN, "(9 223 372 036 854 775 808)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

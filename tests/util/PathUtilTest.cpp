@@ -169,6 +169,10 @@ TEST_F(PathUtilFileTest, FileSizeKeepsLow32Bits)
     // Sparse: no disk space is used.
     ASSERT_EQ(truncate(path.c_str(), 0x100000010LL), 0) << std::strerror(errno);
     EXPECT_EQ(GetFileSizeLow(path), 0x10u);
+    EXPECT_EQ(GetFileSize(path), 0x100000010u) << "the whole size";
+    EXPECT_EQ(GetFileSize(m_dir + "big.*"), 0u) << "a path, not a pattern";
+    EXPECT_EQ(GetFileSize(m_dir), 0u) << "a folder";
+    EXPECT_EQ(GetFileSize(m_dir + "missing"), 0u);
 }
 
 }

@@ -58,6 +58,16 @@ bool FileExists(const std::string& path)
     return errno == EACCES;
 }
 
+std::uint64_t GetFileSize(const std::string& path)
+{
+    if (path.empty() || HasEmbeddedNul(path))
+        return 0;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::uint32_t GetFileSizeLow(const std::string& pathOrPattern)
 {
     if (pathOrPattern.empty() || HasEmbeddedNul(pathOrPattern))

@@ -3,11 +3,15 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "TestChild.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,12 +53,15 @@ TEST(LinuxProcessEnum, FixtureNamesAndPaths)
         {302, "sleep", sys + "/usr/bin/sleep"},
         {400, "sleep", "/usr/bin/sleep"},
         {403, "nicer", "/home/user/my tools/nicer"},
+        {402, "idler", "/usr/libexec/idler"},  // replaced since it started: the file's own
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(all.count(c.pid)) << c.pid;
         EXPECT_EQ(all.at(c.pid).entry.name, c.name) << c.pid;
         EXPECT_EQ(all.at(c.pid).path, c.path) << c.pid;
     }
+    EXPECT_TRUE(all.at(402).fileReplaced);
+    EXPECT_FALSE(all.at(400).fileReplaced);
     EXPECT_TRUE(all.at(2).kernelThread);
     EXPECT_EQ(all.at(200).state, 'Z');
     // A stat cut short and a directory without stat (a process that went away) are left out.
@@ -136,6 +143,26 @@ TEST(LinuxProcessEnum, RealChild)
         EXPECT_NE(e.GetStartTime(), 0u);
     }
     EXPECT_TRUE(found);
+}
+
+TEST(LinuxProcessEnum, ReplacedExecutableKeepsItsNameAndPath)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kes-replaced-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path copy = dir / "kes-oldchild";
+    fs::copy_file(TestChildPath(), copy, fs::copy_options::overwrite_existing);
+    {
+        TestChild child = TestChild::Program({copy.string()}, true);
+        std::ofstream(dir / "fresh") << "new version";
+        fs::rename(dir / "fresh", copy);
+        CLinuxProcessEnum e;
+        LinuxProcessRecord rec;
+        ASSERT_TRUE(e.ReadProcess(static_cast<ProcessId>(child.pid()), rec));
+        EXPECT_EQ(rec.entry.name, "kes-oldchild");
+        EXPECT_EQ(rec.path, copy.string());
+        EXPECT_TRUE(rec.fileReplaced);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(LinuxProcessEnum, OwnProcessAndKernelThreads)

@@ -21,10 +21,10 @@ std::string TestLibraryPath()
     return std::string(KES_TEST_HELPER_DIR) + "/libtestkesmodule.so";
 }
 
-ModuleChild::ModuleChild(int threads, bool spin)
+ModuleChild::ModuleChild(int threads, bool spin, std::string library)
 {
     std::vector<std::string> args = {std::string(KES_TEST_HELPER_DIR) + "/kes-modulechild",
-                                     TestLibraryPath(), "--threads", std::to_string(threads)};
+                                     std::move(library), "--threads", std::to_string(threads)};
     if (spin)
         args.push_back("--spin");
     int fds[2];

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// kes-modulechild, started with the test library and N threads; the constructor returns when it
-// has written its ready line. The destructor kills and reaps it.
+std::string TestLibraryPath();
+
+// kes-modulechild, started with a library (the test library unless given) and N threads; the
+// constructor returns when it has written its ready line. The destructor kills and reaps it.
 class ModuleChild {
 public:
-    explicit ModuleChild(int threads, bool spin = false);
+    explicit ModuleChild(int threads, bool spin = false, std::string library = TestLibraryPath());
     ~ModuleChild();
     ModuleChild(const ModuleChild&) = delete;
     ModuleChild& operator=(const ModuleChild&) = delete;
@@ -25,6 +27,5 @@ private:
     std::uint64_t m_libBase = 0;
 };
 
-std::string TestLibraryPath();
 // utime + stime of one thread, clock ticks.
 std::uint64_t ThreadCpuTicks(pid_t pid, pid_t tid);

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "ElfTestImage.h"
 #include "ModuleChild.h"
 #include "TestChild.h"
 #include "sysinfo/WindowServices.h"
@@ -20,6 +23,8 @@
 #include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ThreadHolder.h"
 #include "tools/DetailColumns.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,7 +38,8 @@ struct Walked {
     std::uint64_t base;
     std::uint32_t local;
     std::uint32_t global;
-    std::uint32_t size;
+    std::uint64_t size;
+    bool replaced;
 };
 
 std::vector<Walked> Walk(CModuleEnum& e, ProcessId pid)
@@ -41,7 +47,8 @@ std::vector<Walked> Walk(CModuleEnum& e, ProcessId pid)
     std::vector<Walked> out;
     for (std::uint32_t id = e.First(pid); id != kNoModule; id = e.Next())
         out.push_back({id, e.GetOwnerProcessId(), e.GetName(), e.GetPath(), e.GetBaseAddress(),
-                       e.GetLocalRefCount(), e.GetGlobalRefCount(), e.GetSize()});
+                       e.GetLocalRefCount(), e.GetGlobalRefCount(), e.GetSize(),
+                       e.IsFileReplaced()});
     return out;
 }
 
@@ -96,30 +103,6 @@ TEST(ProcMapsTest, ParsesLinesAndRefusesOthers)
     }
 }
 
-// A 64-bit little-endian ELF header and program headers, as much as the reader looks at.
-std::vector<std::uint8_t> MakeElf(std::uint16_t type, std::uint64_t entry,
-                                  std::vector<std::pair<std::uint64_t, std::uint64_t>> loads)
-{
-    std::vector<std::uint8_t> f(64 + 56 * loads.size());
-    auto put = [&f](std::size_t at, std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i)
-            f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    f[0] = 0x7F; f[1] = 'E'; f[2] = 'L'; f[3] = 'F'; f[4] = 2; f[5] = 1; f[6] = 1;
-    put(16, type, 2);
-    put(24, entry, 8);
-    put(32, 64, 8);
-    put(54, 56, 2);
-    put(56, loads.size(), 2);
-    for (std::size_t i = 0; i < loads.size(); ++i) {
-        const std::size_t p = 64 + 56 * i;
-        put(p, 1, 4);
-        put(p + 16, loads[i].first, 8);
-        put(p + 40, loads[i].second, 8);
-    }
-    return f;
-}
-
 TEST(ElfImageTest, SpanCoversBssAndEntryAddsTheBias)
 {
     // Text at 0, data at 0x3000 with a .bss that reaches far beyond the file.
@@ -149,15 +132,16 @@ TEST(LinuxModuleEnumFixtureTest, ListsExecutableFileMappingsProgramFirst)
     std::vector<std::string> names;
     for (const Walked& w : m100)
         names.push_back(w.name);
-    // Anonymous memory, pseudo maps, the non-executable memfd and data file are no modules; the
-    // deleted library keeps its suffix.
-    EXPECT_EQ(names, (std::vector<std::string>{"fixture prog", "memfd:jit (deleted)",
-                                               "libshared.so.1", "libold.so.3 (deleted)"}));
+    // Anonymous memory, pseudo maps, the non-executable memfd and data file are no modules.
+    EXPECT_EQ(names, (std::vector<std::string>{"fixture prog", "memfd:jit", "libshared.so.1",
+                                               "libold.so.3"}));
     EXPECT_EQ(m100[0].path, "/usr/bin/fixture prog");
     EXPECT_EQ(m100[0].local, 3u);
     EXPECT_EQ(m100[0].base, 0x55d0c0a00000u);
     EXPECT_EQ(m100[2].local, 4u);
-    EXPECT_EQ(m100[3].path, "/usr/lib/libold.so.3 (deleted)");
+    EXPECT_EQ(m100[3].path, "/usr/lib/libold.so.3") << "the file's own path, without the suffix";
+    EXPECT_EQ(std::vector<bool>({m100[0].replaced, m100[1].replaced, m100[2].replaced, m100[3].replaced}),
+              std::vector<bool>({false, true, false, true}));
     for (const Walked& w : m100) {
         EXPECT_EQ(w.owner, 100u);
         EXPECT_EQ(w.global, 0u) << "no all-processes walk was taken yet";
@@ -194,7 +178,7 @@ TEST(LinuxModuleEnumFixtureTest, AllProcessesWalkListsEachModuleOnce)
 
     CLinuxModuleEnum modules(kMapsRoot);
     const auto all = Walk(modules, ALL_PROCESSES);
-    EXPECT_EQ(all.size(), 4u + 2u);
+    EXPECT_EQ(all.size(), 4u + 2u + 3u);
     const auto shared = std::count_if(all.begin(), all.end(),
                                       [](const Walked& w) { return w.name == "libshared.so.1"; });
     EXPECT_EQ(shared, 1);
@@ -222,9 +206,29 @@ TEST(LinuxModuleEnumFixtureTest, MatchesModuleByNameOrByPath)
         {"libshared.so.1", 300, false},  {"", 100, false},
         {"*/libshared.so.1", 200, true}, {"/libshared.so.1", 100, false},
         {"*", 999, false},
+        // A replaced library is found by its own name and path.
+        {"libold.so.3", 100, true},      {"/usr/lib/libold.so.3", 100, true},
+        {"LIBOLD.SO.3", 100, true},      {"libold.so.3 (deleted)", 100, false},
+        // Paths come decoded: "\012" in maps is a newline of the file name.
+        {"lib?odd.so", 500, true},       {"/opt/new?line/lib?odd.so", 500, true},
+        {"*\\012*", 500, false}, {"/opt/back\\slash\\01/lib.so", 500, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modules.MatchesModule(c.pattern, c.pid), c.expected) << c.pattern << " " << c.pid;
+}
+
+TEST(LinuxModuleEnumFixtureTest, OctalEscapesOfMapsAreDecoded)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    const auto m500 = Walk(modules, 500);
+    ASSERT_EQ(m500.size(), 3u);
+    EXPECT_EQ(m500[0].path, "/opt/new\nline/bin/tool");
+    EXPECT_EQ(m500[0].name, "tool");
+    EXPECT_EQ(m500[1].path, "/opt/new\nline/lib\nodd.so");
+    EXPECT_EQ(m500[1].name, "lib\nodd.so");
+    EXPECT_TRUE(m500[1].replaced);
+    EXPECT_FALSE(m500[0].replaced);
+    EXPECT_EQ(m500[2].path, "/opt/back\\slash\\01/lib.so") << "other backslashes are the name's";
 }
 
 TEST(LinuxModuleEnumLiveTest, ChildListsItsLibraryEntryAndSizes)
@@ -247,6 +251,66 @@ TEST(LinuxModuleEnumLiveTest, ChildListsItsLibraryEntryAndSizes)
     EXPECT_GE(lib->local, 2u);
     EXPECT_TRUE(modules.MatchesModule("libtest*.so", static_cast<ProcessId>(child.pid())));
     EXPECT_TRUE(modules.MatchesModule(TestLibraryPath(), static_cast<ProcessId>(child.pid())));
+}
+
+// A copy of the test library in a folder of its own, loaded by a child.
+class LibraryCopy {
+public:
+    explicit LibraryCopy(const std::string& fileName)
+        : m_dir(fs::temp_directory_path() / ("kes-modules-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(s_next++))),
+          m_path((m_dir / fileName).string())
+    {
+        fs::create_directories(m_dir);
+        fs::copy_file(TestLibraryPath(), m_path);
+    }
+    ~LibraryCopy() { fs::remove_all(m_dir); }
+    const std::string& Path() const { return m_path; }
+    // Puts a new file in the old one's place, as a package upgrade does.
+    void Replace()
+    {
+        const fs::path fresh = m_dir / "fresh";
+        std::ofstream(fresh) << "new version";
+        fs::rename(fresh, m_path);
+    }
+
+private:
+    static inline int s_next = 0;
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST(LinuxModuleEnumLiveTest, ReplacedLibraryKeepsItsNameAndIsFoundByIt)
+{
+    LibraryCopy lib("libkesreplaced.so.3");
+    ModuleChild child(1, false, lib.Path());
+    lib.Replace();
+    const auto pid = static_cast<ProcessId>(child.pid());
+    CLinuxModuleEnum modules;
+    const auto list = Walk(modules, pid);
+    const Walked* old = Find(list, "libkesreplaced.so.3");
+    ASSERT_TRUE(old) << "listed under its own name";
+    EXPECT_EQ(old->path, lib.Path());
+    EXPECT_TRUE(old->replaced);
+    EXPECT_GT(old->size, 0u) << "read from the mapped file, not from the new one";
+    EXPECT_TRUE(modules.MatchesModule("libkesreplaced.so.3", pid));
+    EXPECT_TRUE(modules.MatchesModule(lib.Path(), pid));
+}
+
+TEST(LinuxModuleEnumLiveTest, NewlineInALibraryPathIsThePathsOwn)
+{
+    LibraryCopy lib("libkes\nline.so");
+    ModuleChild child(1, false, lib.Path());
+    const auto pid = static_cast<ProcessId>(child.pid());
+    CLinuxModuleEnum modules;
+    const auto list = Walk(modules, pid);
+    const Walked* found = Find(list, "libkes\nline.so");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, lib.Path());
+    EXPECT_FALSE(found->replaced);
+    EXPECT_GT(found->size, 0u);
+    EXPECT_TRUE(modules.MatchesModule(lib.Path(), pid));
+    EXPECT_TRUE(modules.MatchesModule("libkes?line.so", pid));
 }
 
 TEST(LinuxModuleEnumLiveTest, AllProcessesWalkListsASharedModuleOnce)
