@@ -13,10 +13,47 @@
 
 namespace {
 
-std::unique_ptr<QSettings> OpenStore()
+// The store stays open for the program's life: QSettings parses the whole file each time one is
+// made, which for a large file (a history grown over years) is the better part of a second.
+struct OpenedStore {
+    std::mutex lock;
+    std::unique_ptr<QSettings> settings;
+};
+
+OpenedStore& SharedStore()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("Tarvelsoft"), QStringLiteral("Kestrum"));
+    static OpenedStore store;
+    return store;
+}
+
+// The open store, locked while the reference lives.
+class StoreRef {
+public:
+    StoreRef() : m_guard(SharedStore().lock)
+    {
+        OpenedStore& store = SharedStore();
+        if (!store.settings) {
+            store.settings = std::make_unique<QSettings>(
+                QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelsoft"),
+                QStringLiteral("Kestrum"));
+        } else {
+            // Takes in what another program (or instance) wrote meanwhile; a file that did not
+            // change costs one look at its size and time.
+            store.settings->sync();
+        }
+    }
+    QSettings* operator->() const { return SharedStore().settings.get(); }
+    QSettings& operator*() const { return *SharedStore().settings; }
+    // After a failed write: the next use opens the store afresh instead of keeping its error.
+    void Drop() const { SharedStore().settings.reset(); }
+
+private:
+    std::unique_lock<std::mutex> m_guard;
+};
+
+StoreRef OpenStore()
+{
+    return StoreRef();
 }
 
 // A stored 32-bit unsigned number. The registry backend hands a REG_DWORD back as int, whose
@@ -154,7 +191,7 @@ void SaveHistory(QSettings& store, const QString& name, const HistoryList& list,
 
 bool CSettings::LoadSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     // An empty store is the first run: the defaults stand.
     if (store->status() != QSettings::NoError || store->allKeys().isEmpty())
         return false;
@@ -173,7 +210,7 @@ bool CSettings::LoadSettings()
 
 bool CSettings::SaveSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
     SaveHistory(*store, QStringLiteral("Processes"), processHistory, m_processHistoryPruned);
@@ -186,11 +223,19 @@ bool CSettings::SaveSettings()
     SaveHistory(*store, QStringLiteral("FindedModules"), moduleHistory, m_moduleHistoryPruned);
     ApplyPending(*store);
     store->sync();
-    if (store->status() != QSettings::NoError)
+    if (store->status() != QSettings::NoError) {
+        store.Drop();
         return false;
+    }
     m_processHistoryPruned = false;
     m_moduleHistoryPruned = false;
     return true;
+}
+
+void ReopenSettingsStore()
+{
+    const std::lock_guard<std::mutex> guard(SharedStore().lock);
+    SharedStore().settings.reset();
 }
 
 CSettings& GetSettings()
@@ -205,7 +250,7 @@ CSettings& GetSettings()
 
 bool ReadSettingDword(const QString& name, std::uint32_t& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (store->status() != QSettings::NoError)
         return false;
     if (const std::optional<QVariant> pending = PendingValue(name)) {
@@ -219,7 +264,7 @@ bool ReadSettingDword(const QString& name, std::uint32_t& value)
 
 bool WriteSettingDword(const QString& name, std::uint32_t value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
     SetPending(name, QVariant::fromValue(static_cast<uint>(value)));
@@ -228,7 +273,7 @@ bool WriteSettingDword(const QString& name, std::uint32_t value)
 
 bool ReadSettingBytes(const QString& name, QByteArray& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (store->status() != QSettings::NoError)
         return false;
     const std::optional<QVariant> pending = PendingValue(name);
@@ -240,7 +285,7 @@ bool ReadSettingBytes(const QString& name, QByteArray& value)
 
 bool WriteSettingBytes(const QString& name, const QByteArray& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
     SetPending(name, value);
@@ -249,12 +294,16 @@ bool WriteSettingBytes(const QString& name, const QByteArray& value)
 
 bool FlushSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
     ApplyPending(*store);
     store->sync();
-    return store->status() == QSettings::NoError;
+    if (store->status() != QSettings::NoError) {
+        store.Drop();
+        return false;
+    }
+    return true;
 }
 
 void FillComboFromList(QComboBox& combo, const HistoryList& list)

@@ -68,6 +68,9 @@ bool ReadSettingBytes(const QString& name, QByteArray& value);
 bool WriteSettingBytes(const QString& name, const QByteArray& value);
 // Writes the pending single values now (the customize dialog's layout when it closes).
 bool FlushSettings();
+// The store is opened once and kept open; this closes it, so that the next use opens it at
+// QSettings' user-scope path as it is then (after QSettings::setPath). Pending values stay.
+void ReopenSettingsStore();
 
 // Adds every entry of the list to the drop-down's list, in list order (the dialogs pass a fresh,
 // empty drop-down).

@@ -29,6 +29,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        ReopenSettingsStore();
     }
 
     // Where QSettings keeps organisation "Tarvelsoft", application "Kestrum" below its folder.
@@ -376,6 +377,7 @@ TEST_F(SettingsStore, WritesFailWhenTheStoreCannotBeCreated)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName());
+    ReopenSettingsStore();
 
     CSettings settings;
     settings.showAppsOnly = 1;
