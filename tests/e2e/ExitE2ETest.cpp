@@ -179,6 +179,45 @@ protected:
     pid_t m_trayer = -1;
 };
 
+// A settings file as years of use or a damage leave it: a toolbar layout of 1 MB, a thousand
+// long entries in each history (2 KB ones, kept, and 8 KB ones, over the bound). The window is
+// on the screen within 2 s, and the exit writes back what was kept.
+TEST_F(ProgramExit, LargeDamagedSettingsOpenTheWindowQuickly)
+{
+    {
+        std::ofstream out(StoreFile(), std::ios::binary | std::ios::trunc);
+        out << "[General]\nToolBarButtonsState=\"@ByteArray(";
+        for (int i = 0; i < 1024 * 1024 / 8; ++i)
+            out << "0,32775,";
+        out << "32774)\"\nProcessesCount=1000\nFindedModulesCount=1000\n";
+        for (int i = 0; i < 1000; ++i) {
+            out << "Processes" << i << "=" << i << std::string(2048, 'p') << "\n";
+            out << "FindedModules" << i << "=" << i << std::string(8192, 'm') << "\n";
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    m_program = Spawn({KES_GUI_PATH});
+    ASSERT_GT(m_program, 0);
+    ASSERT_TRUE(WaitFor(
+        [] {
+            const std::optional<WindowLine> w = MainWindow();
+            return w && Capture("xwininfo -id " + w->id).find("IsViewable") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << "no window";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    ASSERT_EQ(::kill(m_program, SIGTERM), 0);
+    ASSERT_NE(WaitForExit(std::chrono::seconds(15)), -1);
+    const std::string stored = ReadFile(StoreFile());
+    EXPECT_NE(stored.find("ToolBarButtonsState=\"@ByteArray(0,32775,0,0,0,0,0,0,0,32774)\""),
+              std::string::npos);
+    EXPECT_NE(stored.find("ProcessesCount=1000"), std::string::npos);
+    EXPECT_NE(stored.find("FindedModulesCount=0"), std::string::npos);
+    EXPECT_EQ(stored.find("FindedModules0="), std::string::npos);
+    EXPECT_LT(stored.size(), 1000u * 2100u + 4096u);
+}
+
 struct SignalCase {
     const char* name;
     int signal;
