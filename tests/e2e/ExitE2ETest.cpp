@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,9 +108,10 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X server";
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');  // parameterized: "Name/SIGTERM"
         m_home = std::filesystem::temp_directory_path() /
-                 ("kes-exit-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("kes-exit-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(m_home);
         std::filesystem::create_directories(m_home / "Tarvelsoft");
         std::ofstream(StoreFile()) << "[General]\nGridLines=1\n";
