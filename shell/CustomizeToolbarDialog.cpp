@@ -11,6 +11,7 @@
 #include "res/StringTable.h"
 #include "shell/CommandRouter.h"
 #include "shell/CustomToolBar.h"
+#include "shell/Settings.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ void CCustomizeToolbarDialog::ResetLayout()
 
 void CCustomizeToolbarDialog::done(int result)
 {
-    m_toolBar.SaveLayout();
+    // The layout is in the file as soon as the dialog closes, not only at exit.
+    if (m_toolBar.SaveLayout())
+        FlushSettings();
     QDialog::done(result);
 }

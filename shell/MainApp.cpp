@@ -3,6 +3,12 @@
 
 #include <QIcon>
 #include <QPageSetupDialog>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "processlist/ListPrinter.h"
 #include "processlist/ProcessView.h"
@@ -41,17 +47,70 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
 CMainApp::~CMainApp()
 {
     m_frame.reset();
-    GetSettings().SaveSettings();
+}
+
+namespace {
+
+// The pipe between the signal handler and the event loop: the handler may only do
+// async-signal-safe things, so it writes one byte and the loop does the rest.
+int g_exitSignalPipe[2] = {-1, -1};
+
+extern "C" void OnExitSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    const ssize_t written = ::write(g_exitSignalPipe[1], &byte, 1);
+    static_cast<void>(written);  // a full pipe already holds the request
+    errno = saved;
+}
+
+}  // namespace
+
+void CMainApp::InstallExitSignals()
+{
+    if (m_exitSignals || ::pipe2(g_exitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_exitSignals = new QSocketNotifier(g_exitSignalPipe[0], QSocketNotifier::Read, &m_app);
+    QObject::connect(m_exitSignals, &QSocketNotifier::activated, &m_app, [this] {
+        char buf[64];
+        while (::read(g_exitSignalPipe[0], buf, sizeof buf) > 0) {
+        }
+        Exit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnExitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void CMainApp::Exit()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    // Closing the window saves its state and emits Closed, which ends the loop; a window that
+    // is gone, or refuses, leaves the loop all the same. Nested loops (a modal dialog) end too.
+    if (m_frame)
+        m_frame->close();
+    QCoreApplication::exit(0);
 }
 
 int CMainApp::Run()
 {
+    InstallExitSignals();
     GetSettings();
+    // The program ends by Exit only: other top-level windows (the off-screen Alt+Tab entry of
+    // the window in the tray, a tip) must not keep it alive, nor end it when they close.
+    QApplication::setQuitOnLastWindowClosed(false);
     m_frame = std::make_unique<CMainFrame>(m_document, *this);
+    QObject::connect(m_frame.get(), &CMainFrame::Closed, &m_app, [this] { Exit(); });
     m_frame->SetOwnFileVersion(m_fileVersion);
     m_frame->FindProcessView()->InitialUpdate();
     m_frame->showMaximized();
-    const int code = m_app.exec();
+    const int code = m_exiting ? 0 : m_app.exec();
+    // The frame and its bars put their states into the store as they go; then the one write.
     m_frame.reset();
     GetSettings().SaveSettings();
     return code;
@@ -87,8 +146,7 @@ void CMainApp::RunCommand(cmd::Id id)
         break;
     }
     case cmd::ID_APP_EXIT:
-        if (m_frame)
-            m_frame->close();
+        Exit();
         break;
     default:
         break;

@@ -255,6 +255,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_view)
         m_view->SaveSortState();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
 }
 
 void CMainFrame::changeEvent(QEvent* event)

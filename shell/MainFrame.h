@@ -43,6 +43,11 @@ public:
     bool QueryCommand(cmd::Id id, CCmdUI& ui) override;
     void RunCommand(cmd::Id id) override;
 
+signals:
+    // The window closed (its close box, Exit, or the application's exit path), after it saved
+    // its own state: the application ends.
+    void Closed();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

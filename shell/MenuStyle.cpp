@@ -2,6 +2,7 @@
 #include "shell/MenuStyle.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QStyleOptionMenuItem>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,20 +42,32 @@ QPixmap Silhouette(const QPixmap& source, const QColor& colour)
 }
 
 void DrawCheckPicture(QPainter* painter, const QRect& column, const QPalette& palette,
-                      const QStyle* style, const QWidget* widget)
+                      bool enabled)
 {
     // A check mark on a checkered ground inside a sunken frame, placed as a picture would be
-    // and 2 pixels higher.
+    // and 2 pixels higher. The ground is the button face dotted with the light edge colour and
+    // the mark is drawn in the menu's text colour, so it stands out in light and dark palettes
+    // alike (the common style's own mark takes the highlighted-text colour for a checked item,
+    // white on the white ground of a light palette).
     QRect r(0, 0, kPictureSize, kPictureSize);
     r.moveCenter(column.center());
     r.translate(0, -2);
+    r.moveTop(std::max(r.top(), column.top()));
+    painter->save();
+    painter->fillRect(r, palette.color(QPalette::Button));
     painter->fillRect(r, QBrush(palette.color(QPalette::Light), Qt::Dense4Pattern));
     qDrawShadePanel(painter, r, palette, true, 1);
-    QStyleOption check;
-    check.rect = r.adjusted(2, 2, -2, -2);
-    check.palette = palette;
-    check.state = QStyle::State_On | QStyle::State_Enabled;
-    style->drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &check, painter, widget);
+    const QColor mark = enabled ? palette.color(QPalette::Active, QPalette::Text)
+                                : palette.color(QPalette::Disabled, QPalette::Text);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(mark, 1));
+    // The usual 7 x 7 tick: down-right 3 rows, then up-right 4, drawn 3 pixels thick.
+    const QPoint origin(r.left() + (r.width() - 7) / 2, r.top() + (r.height() - 7) / 2);
+    for (int i = 0; i < 3; ++i) {
+        painter->drawLine(origin + QPoint(0, 2 + i), origin + QPoint(2, 4 + i));
+        painter->drawLine(origin + QPoint(3, 3 + i), origin + QPoint(6, 0 + i));
+    }
+    painter->restore();
 }
 
 }  // namespace
@@ -92,7 +106,9 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
         return;
     }
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (element != CE_MenuItem || !item) {
+    // A drop-down list draws its items as menu items but has no picture column: its current
+    // item is marked by the selection, and a check picture would cover the start of its text.
+    if (element != CE_MenuItem || !item || qobject_cast<const QComboBox*>(widget)) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
@@ -151,7 +167,7 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
         else if (selected && enabled)
             qDrawShadePanel(painter, column, pal, false, 1);
     } else if (checked) {
-        DrawCheckPicture(painter, column, pal, this, widget);
+        DrawCheckPicture(painter, column, pal, enabled);
     }
 }
 

@@ -2,19 +2,58 @@
 #include "shell/Settings.h"
 
 #include <QComboBox>
+#include <QMap>
 #include <QSettings>
 #include <QVariant>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
 
-std::unique_ptr<QSettings> OpenStore()
+// The store stays open for the program's life: QSettings parses the whole file each time one is
+// made, which for a large file (a history grown over years) is the better part of a second.
+struct OpenedStore {
+    std::mutex lock;
+    std::unique_ptr<QSettings> settings;
+};
+
+OpenedStore& SharedStore()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("Tarvelsoft"), QStringLiteral("Kestrum"));
+    static OpenedStore store;
+    return store;
+}
+
+// The open store, locked while the reference lives.
+class StoreRef {
+public:
+    StoreRef() : m_guard(SharedStore().lock)
+    {
+        OpenedStore& store = SharedStore();
+        if (!store.settings) {
+            store.settings = std::make_unique<QSettings>(
+                QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelsoft"),
+                QStringLiteral("Kestrum"));
+        } else {
+            // Takes in what another program (or instance) wrote meanwhile; a file that did not
+            // change costs one look at its size and time.
+            store.settings->sync();
+        }
+    }
+    QSettings* operator->() const { return SharedStore().settings.get(); }
+    QSettings& operator*() const { return *SharedStore().settings; }
+    // After a failed write: the next use opens the store afresh instead of keeping its error.
+    void Drop() const { SharedStore().settings.reset(); }
+
+private:
+    std::unique_lock<std::mutex> m_guard;
+};
+
+StoreRef OpenStore()
+{
+    return StoreRef();
 }
 
 // A stored 32-bit unsigned number. The registry backend hands a REG_DWORD back as int, whose
@@ -64,10 +103,55 @@ void WriteDword(QSettings& store, const QString& name, std::uint32_t value)
     store.setValue(name, QVariant::fromValue(static_cast<uint>(value)));
 }
 
-// N + "Count" holds the number of entries, N + index (decimal, from 0) each entry's text.
-void LoadHistory(const QSettings& store, const QString& name, HistoryList& list)
+// The single values written since the last save, by name. They reach the file together with the
+// settings object's members: every write of a QSettings file rewrites the whole file, so the
+// program writes it once at exit (and when a dialog saves), not once per value.
+struct PendingValues {
+    std::mutex lock;
+    QMap<QString, QVariant> values;
+};
+
+PendingValues& Pending()
+{
+    static PendingValues pending;
+    return pending;
+}
+
+std::optional<QVariant> PendingValue(const QString& name)
+{
+    PendingValues& pending = Pending();
+    const std::lock_guard<std::mutex> guard(pending.lock);
+    const auto it = pending.values.constFind(name);
+    if (it == pending.values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void SetPending(const QString& name, const QVariant& value)
+{
+    PendingValues& pending = Pending();
+    const std::lock_guard<std::mutex> guard(pending.lock);
+    pending.values.insert(name, value);
+}
+
+// Puts the pending values into the store (not yet written) and forgets them.
+void ApplyPending(QSettings& store)
+{
+    PendingValues& pending = Pending();
+    const std::lock_guard<std::mutex> guard(pending.lock);
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it)
+        store.setValue(it.key(), it.value());
+    pending.values.clear();
+}
+
+// N + "Count" holds the number of entries, N + index (decimal, from 0) each entry's text. At
+// most HistoryList::kMaxEntries values are read, and texts over HistoryList::kMaxEntryLength
+// are dropped, so a damaged count (2^31, all bits set) or value (megabytes) costs a bounded
+// read. pruned tells whether the list kept fewer entries than the stored count names.
+void LoadHistory(const QSettings& store, const QString& name, HistoryList& list, bool& pruned)
 {
     list.Clear();
+    pruned = false;
     const std::optional<std::uint32_t> count = ToDword(store.value(name + QStringLiteral("Count")));
     if (!count)
         return;
@@ -78,26 +162,40 @@ void LoadHistory(const QSettings& store, const QString& name, HistoryList& list)
         const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
         list.AddUnique(text.toUtf8().toStdString());
     }
+    pruned = list.Size() != *count;
 }
 
-// Values from an earlier, longer list stay; the count says how many are read.
-void SaveHistory(QSettings& store, const QString& name, const HistoryList& list)
+// Values from an earlier, longer list stay; the count says how many are read. After a load that
+// pruned the list, though, the numbered values beyond what was kept are removed, so the dropped
+// texts do not stay in the file for good.
+void SaveHistory(QSettings& store, const QString& name, const HistoryList& list, bool pruned)
 {
     const std::vector<std::string>& entries = list.Entries();
     WriteDword(store, name + QStringLiteral("Count"), static_cast<std::uint32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i)
         store.setValue(name + QString::number(i), QString::fromStdString(entries[i]));
+    if (!pruned)
+        return;
+    const QStringList keys = store.childKeys();
+    for (const QString& key : keys) {
+        if (!key.startsWith(name))
+            continue;
+        const QString index = key.mid(name.size());
+        bool ok = false;
+        const qulonglong n = index.toULongLong(&ok, 10);
+        if (ok && n >= entries.size() && index == QString::number(n))
+            store.remove(key);
+    }
 }
-
 }
 
 bool CSettings::LoadSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     // An empty store is the first run: the defaults stand.
     if (store->status() != QSettings::NoError || store->allKeys().isEmpty())
         return false;
-    LoadHistory(*store, QStringLiteral("Processes"), processHistory);
+    LoadHistory(*store, QStringLiteral("Processes"), processHistory, m_processHistoryPruned);
     ReadDword(*store, QStringLiteral("ProcessKillWait"), killWait);
     ReadDword(*store, QStringLiteral("WaitProcessTermination"), waitForTermination);
     ReadDword(*store, QStringLiteral("ProcessCreatingOptions"), processCreatingOptions);
@@ -106,25 +204,38 @@ bool CSettings::LoadSettings()
     reportOnFailedTerm.store(report);
     ReadDword(*store, QStringLiteral("GridLines"), gridLines);
     ReadDword(*store, QStringLiteral("ShowAppsOnly"), showAppsOnly);
-    LoadHistory(*store, QStringLiteral("FindedModules"), moduleHistory);
+    LoadHistory(*store, QStringLiteral("FindedModules"), moduleHistory, m_moduleHistoryPruned);
     return true;
 }
 
 bool CSettings::SaveSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
-    SaveHistory(*store, QStringLiteral("Processes"), processHistory);
+    SaveHistory(*store, QStringLiteral("Processes"), processHistory, m_processHistoryPruned);
     WriteDword(*store, QStringLiteral("ProcessKillWait"), killWait);
     WriteDword(*store, QStringLiteral("WaitProcessTermination"), waitForTermination);
     WriteDword(*store, QStringLiteral("ProcessCreatingOptions"), processCreatingOptions);
     WriteDword(*store, QStringLiteral("ReportOnFailedProcessTerm"), reportOnFailedTerm.load());
     WriteDword(*store, QStringLiteral("GridLines"), gridLines);
     WriteDword(*store, QStringLiteral("ShowAppsOnly"), showAppsOnly);
-    SaveHistory(*store, QStringLiteral("FindedModules"), moduleHistory);
+    SaveHistory(*store, QStringLiteral("FindedModules"), moduleHistory, m_moduleHistoryPruned);
+    ApplyPending(*store);
     store->sync();
-    return store->status() == QSettings::NoError;
+    if (store->status() != QSettings::NoError) {
+        store.Drop();
+        return false;
+    }
+    m_processHistoryPruned = false;
+    m_moduleHistoryPruned = false;
+    return true;
+}
+
+void ReopenSettingsStore()
+{
+    const std::lock_guard<std::mutex> guard(SharedStore().lock);
+    SharedStore().settings.reset();
 }
 
 CSettings& GetSettings()
@@ -139,29 +250,34 @@ CSettings& GetSettings()
 
 bool ReadSettingDword(const QString& name, std::uint32_t& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (store->status() != QSettings::NoError)
         return false;
+    if (const std::optional<QVariant> pending = PendingValue(name)) {
+        if (const std::optional<std::uint32_t> n = ToDword(*pending))
+            value = *n;
+        return true;
+    }
     ReadDword(*store, name, value);
     return true;
 }
 
 bool WriteSettingDword(const QString& name, std::uint32_t value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
-    WriteDword(*store, name, value);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    SetPending(name, QVariant::fromValue(static_cast<uint>(value)));
+    return true;
 }
 
 bool ReadSettingBytes(const QString& name, QByteArray& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (store->status() != QSettings::NoError)
         return false;
-    const QVariant stored = store->value(name);
+    const std::optional<QVariant> pending = PendingValue(name);
+    const QVariant stored = pending ? *pending : store->value(name);
     if (stored.typeId() == QMetaType::QByteArray)
         value = stored.toByteArray();
     return true;
@@ -169,12 +285,25 @@ bool ReadSettingBytes(const QString& name, QByteArray& value)
 
 bool WriteSettingBytes(const QString& name, const QByteArray& value)
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const StoreRef store = OpenStore();
     if (!store->isWritable())
         return false;
-    store->setValue(name, value);
+    SetPending(name, value);
+    return true;
+}
+
+bool FlushSettings()
+{
+    const StoreRef store = OpenStore();
+    if (!store->isWritable())
+        return false;
+    ApplyPending(*store);
     store->sync();
-    return store->status() == QSettings::NoError;
+    if (store->status() != QSettings::NoError) {
+        store.Drop();
+        return false;
+    }
+    return true;
 }
 
 void FillComboFromList(QComboBox& combo, const HistoryList& list)

@@ -17,7 +17,10 @@ class QComboBox;
 //
 // CSettings holds the members read once at first use and written once at exit; the single
 // values (sort states, toolbar layout, bar layout) are read and written by their owners
-// through ReadSettingDword/WriteSettingDword and ReadSettingBytes/WriteSettingBytes.
+// through ReadSettingDword/WriteSettingDword and ReadSettingBytes/WriteSettingBytes. Writing a
+// QSettings file rewrites the whole file, so single values are kept in memory until the next
+// SaveSettings (at exit) or FlushSettings (a dialog that saves at once): the file is written
+// once, with everything.
 //
 // Numbers are stored as unsigned 32-bit values (REG_DWORD in the registry, decimal text in the
 // INI file); a stored value that is not such a number is ignored and the default stands. A
@@ -38,24 +41,36 @@ public:
     // False when the store cannot be read or holds nothing yet (the first run); the defaults
     // then stand.
     bool LoadSettings();
-    // False when the store cannot be written.
+    // Writes the members and the pending single values in one write; false when the store
+    // cannot be written. A history that its load pruned (entries dropped, duplicates collapsed,
+    // a count beyond the bound) is written back as kept: its numbered values beyond the kept
+    // entries are removed.
     bool SaveSettings();
+
+private:
+    bool m_processHistoryPruned = false;
+    bool m_moduleHistoryPruned = false;
 };
 
-// A history list's count is read as stored, but at most this many entries are read, so a damaged
-// count (2^31, all bits set) costs a bounded read instead of a hang. A thousand distinct programs
-// or module names is far beyond what a person types into the two dialogs.
-inline constexpr std::uint32_t kMaxHistoryEntriesRead = 1000;
+// A history list's count is read as stored, but at most this many entries are read (what the
+// list holds), so a damaged count (2^31, all bits set) costs a bounded read instead of a hang.
+inline constexpr std::uint32_t kMaxHistoryEntriesRead = HistoryList::kMaxEntries;
 
 // The one settings object, loaded on the first call.
 CSettings& GetSettings();
 
 // Single values of the same store. Read leaves the variable unchanged when the value is absent
-// or unreadable; it returns false only when the store cannot be opened.
+// or unreadable; it returns false only when the store cannot be opened. Write keeps the value
+// in memory until the next SaveSettings or FlushSettings; false when the store is not writable.
 bool ReadSettingDword(const QString& name, std::uint32_t& value);
 bool WriteSettingDword(const QString& name, std::uint32_t value);
 bool ReadSettingBytes(const QString& name, QByteArray& value);
 bool WriteSettingBytes(const QString& name, const QByteArray& value);
+// Writes the pending single values now (the customize dialog's layout when it closes).
+bool FlushSettings();
+// The store is opened once and kept open; this closes it, so that the next use opens it at
+// QSettings' user-scope path as it is then (after QSettings::setPath). Pending values stay.
+void ReopenSettingsStore();
 
 // Adds every entry of the list to the drop-down's list, in list order (the dialogs pass a fresh,
 // empty drop-down).

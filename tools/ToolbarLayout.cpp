@@ -30,6 +30,12 @@ std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
     std::vector<std::uint32_t> layout;
     if (text.empty())
         return layout;
+    // At most every available button once and as many separators: the layout stays as small
+    // as the toolbar whatever the text holds, so each step below costs a bounded time and the
+    // whole text is read in linear time.
+    const std::size_t buttons = static_cast<std::size_t>(
+        std::count_if(available.begin(), available.end(), [](std::uint32_t id) { return id != 0; }));
+    std::size_t separators = 0;
     const char* p = text.data();
     const char* end = p + text.size();
     while (true) {
@@ -37,8 +43,14 @@ std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
         const auto [next, ec] = std::from_chars(p, end, id);
         if (ec != std::errc() || next == p)
             return std::nullopt;
-        if (id == 0 || (Contains(available, id) && !Contains(layout, id)))
+        if (id == 0) {
+            if (separators < buttons) {
+                ++separators;
+                layout.push_back(id);
+            }
+        } else if (Contains(available, id) && !Contains(layout, id)) {
             layout.push_back(id);
+        }
         p = next;
         if (p == end)
             break;

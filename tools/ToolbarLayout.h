@@ -11,9 +11,10 @@
 
 // The stored form: the ids in decimal, separated by commas ("32774,32775,0,32780").
 std::string EncodeToolbarLayout(const std::vector<std::uint32_t>& layout);
-// Reads a stored layout. Ids that are not among the available buttons, and a second copy of a
-// button, are dropped; a text that is not such a list gives nothing, and the toolbar keeps the
-// layout it has. An empty text is an empty toolbar.
+// Reads a stored layout. Ids that are not among the available buttons, a second copy of a
+// button, and separators beyond as many as there are available buttons are dropped, so the
+// result holds at most twice the buttons; a text that is not such a list gives nothing, and the
+// toolbar keeps the layout it has. An empty text is an empty toolbar. Linear in the text.
 std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
     const std::string& text, const std::vector<std::uint32_t>& available);
 

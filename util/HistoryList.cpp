@@ -1,28 +1,30 @@
 // Kestrum - process viewer and task manager.
 #include "util/HistoryList.h"
 
-#include <algorithm>
-
 #include "util/TextUtil.h"
 
-namespace {
-
-// Equal regardless of case, character by character with the simple Unicode lower-case mapping,
-// as _wcsicmp compares. CompareText trims blanks at both ends before comparing; the guards keep
-// leading and trailing blanks significant ("calc.exe" and "calc.exe " are two entries).
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    return CompareText("|" + a + "|", "|" + b + "|", true) == 0;
-}
-
-}
+// Equal regardless of case means character by character with the simple Unicode lower-case
+// mapping, as _wcsicmp compares; blanks at both ends count ("calc.exe" and "calc.exe " are two
+// entries). Two texts are so equal exactly when their lower-cased copies are.
 
 bool HistoryList::AddUnique(const std::string& text)
 {
-    const bool present = std::any_of(m_entries.begin(), m_entries.end(),
-        [&text](const std::string& entry) { return EqualIgnoringCase(entry, text); });
-    if (present)
+    if (text.size() > kMaxEntryLength)
         return false;
+    std::string key = ToLowerInvariant(text);
+    if (m_keys.count(key) != 0)
+        return false;
+    if (m_entries.size() >= kMaxEntries) {
+        m_keys.erase(ToLowerInvariant(m_entries.front()));
+        m_entries.erase(m_entries.begin());
+    }
+    m_keys.insert(std::move(key));
     m_entries.push_back(text);
     return true;
+}
+
+void HistoryList::Clear()
+{
+    m_entries.clear();
+    m_keys.clear();
 }

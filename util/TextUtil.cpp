@@ -146,6 +146,11 @@ std::string ToUpperInvariant(const std::string& text)
     return MapCase(text, UpperCaseCodePoint);
 }
 
+std::string ToLowerInvariant(const std::string& text)
+{
+    return MapCase(text, LowerCaseCodePoint);
+}
+
 bool WildcardMatch(const std::string& text, const std::string& pattern, bool ignoreCase)
 {
     const std::vector<std::uint32_t> t = Decode(ignoreCase ? ToUpperInvariant(text) : text);

@@ -9,6 +9,9 @@
 // Upper-cases every character with the invariant (locale-independent) simple Unicode mapping,
 // one character to one character, as the Windows invariant mapping does.
 std::string ToUpperInvariant(const std::string& text);
+// The same with the simple lower-case mapping: two texts are equal under CompareText with
+// ignoreCase, blanks at the ends aside, exactly when their lower-cased copies are equal.
+std::string ToLowerInvariant(const std::string& text);
 
 // Whole-text match: "*" any run (also empty), "?" exactly one character, anything else itself.
 // With ignoreCase both sides are upper-cased with ToUpperInvariant first.

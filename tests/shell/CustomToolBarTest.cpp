@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
@@ -19,6 +23,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 #include "shell/TrayIcon.h"
+#include "tools/ToolbarLayout.h"
 
 int qInitResources_kestrum();
 
@@ -43,7 +48,11 @@ struct FrameFixture : ::testing::Test {
     void SetUp() override
     {
         qInitResources_kestrum();
-        QSettings().remove(QStringLiteral("ToolBarButtonsState"));
+        // Every test starts with the resource layout: nothing saved, nothing pending.
+        FlushSettings();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelsoft"),
+                  QStringLiteral("Kestrum"))
+            .remove(QStringLiteral("ToolBarButtonsState"));
         Open();
     }
     void Open()
@@ -54,6 +63,17 @@ struct FrameFixture : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
     CCustomToolBar& ToolBar() { return *frame->ToolBar(); }
+    static QString StoreFile()
+    {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("Tarvelsoft"), QStringLiteral("Kestrum"))
+            .fileName();
+    }
+    static QByteArray StoreText()
+    {
+        QFile file(StoreFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QPoint CentreOf(cmd::Id id)
     {
         QToolButton* b = ToolBar().ButtonOf(id);
@@ -124,9 +144,13 @@ TEST_F(FrameFixture, CustomizeDialogSavesWhenClosedAndResetsToTheLayoutSavedLast
         dialog.done(QDialog::Accepted);
     }
     std::vector<cmd::Id> saved;
-    ASSERT_TRUE(ToolBar().SavedLayout(saved));  // in the store at once, not only at exit
+    ASSERT_TRUE(ToolBar().SavedLayout(saved));
     EXPECT_EQ(saved, ToolBar().Layout());
     EXPECT_EQ(saved[1], cmd::ID_KILL);
+    // In the file at once, not only at exit.
+    EXPECT_TRUE(StoreText().contains("ToolBarButtonsState=\"@ByteArray(" +
+                                     QByteArray::fromStdString(EncodeToolbarLayout(saved)) + ")\""))
+        << StoreText().toStdString();
 
     CCustomizeToolbarDialog dialog(ToolBar(), frame.get());
     EXPECT_TRUE(dialog.RemoveButton(1));
@@ -136,6 +160,40 @@ TEST_F(FrameFixture, CustomizeDialogSavesWhenClosedAndResetsToTheLayoutSavedLast
     EXPECT_EQ(ToolBar().Layout(), saved);
     EXPECT_NE(ToolBar().ButtonOf(cmd::ID_KILL), nullptr);
     EXPECT_NE(ToolBar().ButtonOf(cmd::ID_KILL)->menu(), nullptr);  // the drop-down is back
+}
+
+// A settings file whose layout holds 65 000 separators and the Kill button many times over:
+// the window opens at once with at most the buttons and as many separators, and the exit writes
+// back what was kept.
+TEST_F(FrameFixture, DamagedLayoutIsReadBoundedAndWrittenBack)
+{
+    frame.reset();
+    ASSERT_TRUE(FlushSettings());
+    QByteArray layout;
+    for (int i = 0; i < 65000; ++i)
+        layout += "0,32775,";
+    layout += "32774";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreFile()).path()));
+    QFile file(StoreFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nToolBarButtonsState=\"@ByteArray(" + layout + ")\"\n");
+    file.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    Open();
+    EXPECT_LT(timer.elapsed(), 2000);
+    const std::vector<cmd::Id> kept = {0, cmd::ID_KILL, 0, 0, 0, 0, 0, 0, 0, cmd::ID_REFRESH};
+    EXPECT_EQ(ToolBar().Layout(), kept);
+    EXPECT_EQ(ToolBar().actions().size(), static_cast<qsizetype>(kept.size()));
+
+    frame.reset();
+    CSettings settings;
+    ASSERT_TRUE(settings.SaveSettings());  // the exit's one write
+    EXPECT_TRUE(StoreText().contains("ToolBarButtonsState=\"@ByteArray(" +
+                                     QByteArray::fromStdString(EncodeToolbarLayout(kept)) + ")\""))
+        << StoreText().left(200).toStdString();
+    EXPECT_LT(StoreText().size(), 4096);
 }
 
 TEST_F(FrameFixture, DropDownsCarryTheirMenusStatesAndDefaultItem)

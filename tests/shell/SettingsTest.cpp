@@ -3,7 +3,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -26,6 +29,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        ReopenSettingsStore();
     }
 
     // Where QSettings keeps organisation "Tarvelsoft", application "Kestrum" below its folder.
@@ -222,6 +226,49 @@ TEST_F(SettingsStore, ShorterListSavedOverLongerLeavesStaleValues)
     EXPECT_EQ(loaded.processHistory.Entries(), (Entries{"x", "y", "z"}));
 }
 
+// A damaged or grown list: entries over the length bound, duplicates and a count beyond what is
+// read. Loading keeps what is sound, and saving writes back exactly that: the dropped values are
+// gone from the file.
+TEST_F(SettingsStore, DamagedHistoryLoadsBoundedAndIsWrittenBackPruned)
+{
+    const QByteArray tooLong(HistoryList::kMaxEntryLength + 1, 'x');
+    const QByteArray longest(HistoryList::kMaxEntryLength, 'y');
+    WriteStore("[General]\nProcessesCount=5\nProcesses0=" + tooLong + "\nProcesses1=calc\n"
+               "Processes2=CALC\nProcesses3=" + longest + "\nProcesses4=" + tooLong + "\n"
+               "Processes5=beyond\n");
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.processHistory.Entries(), (Entries{"calc", longest.toStdString()}));
+
+    ASSERT_TRUE(settings.SaveSettings());
+    const QStringList lines = StoreLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ProcessesCount=2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Processes0=calc")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Processes1=") + QString::fromLatin1(longest)));
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Processes[2-9]="))).isEmpty())
+        << lines.join('\n').left(300).toStdString();
+    EXPECT_LT(QFileInfo(StoreFile()).size(), 2 * HistoryList::kMaxEntryLength);
+}
+
+// A thousand long entries in both lists load within a moment.
+TEST_F(SettingsStore, ThousandLongEntriesLoadQuickly)
+{
+    QByteArray ini = "[General]\nProcessesCount=1000\nFindedModulesCount=1000\n";
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray text = QByteArray::number(i) + QByteArray(2000, 'p');
+        ini += "Processes" + QByteArray::number(i) + "=" + text + "\n";
+        ini += "FindedModules" + QByteArray::number(i) + "=" + text + "\n";
+    }
+    WriteStore(ini);
+    QElapsedTimer timer;
+    timer.start();
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(settings.processHistory.Size(), 1000u);
+    EXPECT_EQ(settings.moduleHistory.Size(), 1000u);
+}
+
 struct DwordCase {
     const char* name;
     const char* stored;
@@ -259,7 +306,6 @@ TEST_F(SettingsStore, SingleDwordValues)
 {
     ASSERT_TRUE(WriteSettingDword(QStringLiteral("KesSortCol"), 3));
     ASSERT_TRUE(WriteSettingDword(QStringLiteral("KesSortOrder"), 4294967295u));
-    EXPECT_TRUE(StoreLines().contains(QStringLiteral("KesSortCol=3")));
 
     std::uint32_t column = 0;
     std::uint32_t order = 0;
@@ -276,6 +322,34 @@ TEST_F(SettingsStore, SingleDwordValues)
     std::uint32_t wrongType = 78;
     EXPECT_TRUE(ReadSettingDword(QStringLiteral("Text"), wrongType));
     EXPECT_EQ(wrongType, 78u);
+}
+
+// The single values are kept in memory and reach the file together with the settings object's
+// members, in one write at exit: a value written on its own leaves the file as it was.
+TEST_F(SettingsStore, SingleValuesAreWrittenOnceWithTheSettings)
+{
+    WriteStore("[General]\nGridLines=1\n");
+    const QStringList before = StoreLines();
+    ASSERT_TRUE(WriteSettingDword(QStringLiteral("KesSortCol"), 3));
+    ASSERT_TRUE(WriteSettingDword(QStringLiteral("KesSortCol"), 4));
+    ASSERT_TRUE(WriteSettingBytes(QStringLiteral("ToolBarButtonsState"), QByteArray("32774,0")));
+    EXPECT_EQ(StoreLines().join('\n').toStdString(), before.join('\n').toStdString());
+
+    std::uint32_t column = 0;
+    EXPECT_TRUE(ReadSettingDword(QStringLiteral("KesSortCol"), column));
+    EXPECT_EQ(column, 4u);
+    QByteArray layout;
+    EXPECT_TRUE(ReadSettingBytes(QStringLiteral("ToolBarButtonsState"), layout));
+    EXPECT_EQ(layout, QByteArray("32774,0"));
+
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadSettings());
+    ASSERT_TRUE(settings.SaveSettings());
+    const QStringList after = StoreLines();
+    EXPECT_TRUE(after.contains(QStringLiteral("KesSortCol=4")));
+    EXPECT_TRUE(after.contains(QStringLiteral("GridLines=1")));
+    EXPECT_TRUE(after.contains(QStringLiteral("ToolBarButtonsState=\"@ByteArray(32774,0)\"")))
+        << after.join('\n').toStdString();
 }
 
 TEST_F(SettingsStore, SingleByteValues)
@@ -303,6 +377,7 @@ TEST_F(SettingsStore, WritesFailWhenTheStoreCannotBeCreated)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName());
+    ReopenSettingsStore();
 
     CSettings settings;
     settings.showAppsOnly = 1;

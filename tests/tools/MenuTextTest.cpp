@@ -148,6 +148,21 @@ TEST(ToolbarLayout, DecodingDropsUnknownAndRepeatedButtonsAndRefusesGarbage)
         EXPECT_FALSE(DecodeToolbarLayout(bad, kResource).has_value()) << bad;
 }
 
+// A damaged value (hundreds of thousands of separators, a button named again and again) gives
+// at most the resource's buttons, each once, and as many separators: the first ones, in order.
+TEST(ToolbarLayout, DecodingKeepsAtMostTheButtonsAndAsManySeparators)
+{
+    std::string text;
+    for (int i = 0; i < 500000; ++i)
+        text += "0,32774,";
+    text += "32775,0,57664";
+    const auto decoded = DecodeToolbarLayout(text, kResource);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, (std::vector<std::uint32_t>{0, 32774, 0, 0, 0, 0, 0, 0, 0, 32775, 57664}));
+    EXPECT_EQ(DecodeToolbarLayout("0,0,0,0,0,0,0,0,0,0,32774", kResource),
+              (std::vector<std::uint32_t>{0, 0, 0, 0, 0, 0, 0, 0, 32774}));
+}
+
 TEST(ToolbarLayout, RemoveItemIdAndText)
 {
     EXPECT_EQ(RemoveItemId({32798, 0, 32772, 32773}), 32799u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,3 +78,50 @@ TEST(HistoryList, KeepsFirstAddedOrderAndClears)
 }
 
 }
+
+namespace {
+
+// A thousand long, distinct entries (a damaged or grown settings file) go in within a moment:
+// finding an equal entry does not compare against every entry.
+TEST(HistoryList, ManyLongEntriesAddInLinearTime)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < HistoryList::kMaxEntries; ++i)
+        texts.push_back(std::to_string(i) + std::string(2048, 'x'));
+    const auto start = std::chrono::steady_clock::now();
+    HistoryList list;
+    for (const std::string& text : texts)
+        ASSERT_TRUE(list.AddUnique(text));
+    for (const std::string& text : texts)
+        ASSERT_FALSE(list.AddUnique(text));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(list.Size(), HistoryList::kMaxEntries);
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// The list holds at most kMaxEntries: a new entry then pushes out the oldest one.
+TEST(HistoryList, FullListDropsTheOldestEntry)
+{
+    HistoryList list;
+    for (std::size_t i = 0; i < HistoryList::kMaxEntries; ++i)
+        ASSERT_TRUE(list.AddUnique("p" + std::to_string(i)));
+    EXPECT_FALSE(list.AddUnique("P5"));
+    EXPECT_TRUE(list.AddUnique("new"));
+    ASSERT_EQ(list.Size(), HistoryList::kMaxEntries);
+    EXPECT_EQ(list.Entries().front(), "p1");
+    EXPECT_EQ(list.Entries().back(), "new");
+    // The dropped entry is no longer there to match.
+    EXPECT_TRUE(list.AddUnique("P0"));
+    EXPECT_EQ(list.Entries().front(), "p2");
+}
+
+// Texts longer than kMaxEntryLength bytes are refused; up to it they are entries.
+TEST(HistoryList, OverLongTextIsRefused)
+{
+    HistoryList list;
+    EXPECT_TRUE(list.AddUnique(std::string(HistoryList::kMaxEntryLength, 'a')));
+    EXPECT_FALSE(list.AddUnique(std::string(HistoryList::kMaxEntryLength + 1, 'b')));
+    EXPECT_EQ(list.Size(), 1u);
+}
+
+}  // namespace
