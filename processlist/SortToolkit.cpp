@@ -97,7 +97,11 @@ QSize CSortHeader::sectionSizeFromContents(int logicalIndex) const
 
 void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The base painting leaves the painter clipped to nothing (Qt 6.4), which would swallow the
+    // arrow: its state is put back before the arrow is drawn, clipped to the section.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (logicalIndex != m_column || m_arrow == SortArrow::None || rect.width() <= 0)
         return;
     const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
@@ -119,6 +123,7 @@ void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
         tri << QPointF(x + kArrowSize / 2.0, y + 1) << QPointF(x + kArrowSize, y + kArrowSize - 1)
             << QPointF(x, y + kArrowSize - 1);
     painter->save();
+    painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(QColor(160, 160, 160));
     painter->setPen(QPen(QColor(128, 128, 128), 1));

@@ -16,6 +16,7 @@
 
 #include "../sysinfo/linux/ModuleChild.h"
 #include "../sysinfo/linux/TestChild.h"
+#include "../processlist/HeaderArrowPixels.h"
 #include "bars/FindModule.h"
 #include "bars/FindModuleDialog.h"
 #include "bars/ModulesBar.h"
@@ -153,6 +154,24 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     bar.RunCommand(cmd::ID_SUSPEND_THREAD);
     bar.FillList(pid);
     EXPECT_EQ(suspendedCell(), "No");
+}
+
+TEST(ListBarTest, HeaderShowsTheSortArrowInItsPixels)
+{
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    Host<CThreadsBar> host(threads);
+    host.bar->FillList(static_cast<ProcessId>(::getpid()));
+    auto& header = *static_cast<CSortHeader*>(host.bar->List()->horizontalHeader());
+    emit header.sectionClicked(0);  // a new column starts descending
+    HeaderArrowPixels arrow = FindHeaderArrow(header, 0);
+    EXPECT_EQ(arrow.shape, SortArrow::Down);
+    EXPECT_GE(arrow.box.width(), 6);
+    emit header.sectionClicked(0);
+    arrow = FindHeaderArrow(header, 0);
+    EXPECT_EQ(arrow.shape, SortArrow::Up);
+    EXPECT_TRUE(FindHeaderArrow(header, 1).box.isEmpty());
 }
 
 TEST(ModulesBarTest, SortStateSurvivesTheBar)

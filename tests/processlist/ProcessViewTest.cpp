@@ -3,13 +3,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "HeaderArrowPixels.h"
 #include "processlist/ProcessView.h"
 #include "processlist/SortToolkit.h"
 #include "shell/Settings.h"
@@ -107,6 +112,17 @@ protected:
         return -1;
     }
     CSortHeader* Header() { return static_cast<CSortHeader*>(view->horizontalHeader()); }
+    void SelectRow(int row)
+    {
+        view->selectionModel()->setCurrentIndex(view->Model().index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
+    bool Enabled(cmd::Id id)
+    {
+        CCmdUI ui;
+        return view->QueryCommand(id, ui) && ui.Enabled();
+    }
 
     FakeProc proc;
     FakeWindows windows;
@@ -160,6 +176,39 @@ TEST_F(ProcessViewTest, RefreshInPlaceKeepsTheSelectedProcess)
                                                     QItemSelectionModel::Rows);
         view->Refill();
         ASSERT_EQ(view->GetSelectedPid(), 40u);
+    }
+}
+
+TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
+{
+    view->show();
+    view->InitialUpdate();
+    struct Case {
+        int click;      // the column clicked first, -1 for none
+        int column;     // where the arrow must be
+        SortArrow shape;
+    };
+    const Case cases[] = {
+        {-1, ColModule, SortArrow::Up},                      // first start: Module ascending
+        {ColThreadsCount, ColThreadsCount, SortArrow::Down},  // a new column starts descending
+        {ColThreadsCount, ColThreadsCount, SortArrow::Up},
+    };
+    for (const Case& c : cases) {
+        if (c.click >= 0)
+            emit view->horizontalHeader()->sectionClicked(c.click);
+        const HeaderArrowPixels arrow = FindHeaderArrow(*Header(), c.column);
+        EXPECT_EQ(arrow.shape, c.shape) << "column " << c.column << ", box " << arrow.box.width()
+                                        << "x" << arrow.box.height();
+        EXPECT_GE(arrow.box.width(), 6);
+        EXPECT_LE(arrow.box.width(), 12);
+        // To the right of the header text.
+        const int textRight = Header()->sectionViewportPosition(c.column) +
+                              Header()->fontMetrics().horizontalAdvance(
+                                  view->Model().headerData(c.column, Qt::Horizontal, Qt::DisplayRole)
+                                      .toString());
+        EXPECT_GT(arrow.box.left(), textRight);
+        const int other = c.column == ColModule ? ColThreadsCount : ColModule;
+        EXPECT_TRUE(FindHeaderArrow(*Header(), other).box.isEmpty()) << other;
     }
 }
 
