@@ -212,6 +212,33 @@ TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
     }
 }
 
+// Each fitted column holds its widest cell as the item delegate lays it out (text, margins,
+// icon, grid line), so nothing is cut off.
+TEST_F(ProcessViewTest, FittedColumnsHoldTheirWidestCell)
+{
+    proc.Add(40, "kestrum-process-viewer", 12345, 400);
+    view->Model().SetIconProvider([](const QString&, ProcessId, bool) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::darkBlue);
+        return QIcon(pixmap);
+    });
+    view->show();
+    view->InitialUpdate();
+    QHeaderView* h = view->horizontalHeader();
+    QAbstractItemView* list = view.get();
+    for (const bool grid : {false, true}) {
+        view->SetGridLines(grid);
+        view->Refill();
+        for (int c = 0; c + 1 < h->count(); ++c) {
+            const int cells = list->sizeHintForColumn(c);
+            EXPECT_GE(h->sectionSize(c), cells)
+                << "column " << c << (grid ? " with" : " without") << " grid lines";
+            // And no wider than the cells or the header text need.
+            EXPECT_LE(h->sectionSize(c), std::max(cells, h->sectionSizeHint(c)) + 1) << c;
+        }
+    }
+}
+
 TEST_F(ProcessViewTest, ColumnClicksSortAndShowArrows)
 {
     view->InitialUpdate();
