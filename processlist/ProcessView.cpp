@@ -261,6 +261,17 @@ void CProcessView::currentChanged(const QModelIndex& current, const QModelIndex&
     m_selectionTimer.start(kSelectionSettleMs, this);
 }
 
+void CProcessView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (m_filling)
+        return;
+    // A row can be selected without the focus moving (a click on the focus row, Space): that
+    // changes the selected process as much as a move does.
+    m_pendingRow = currentIndex().isValid() ? currentIndex().row() : -1;
+    m_selectionTimer.start(kSelectionSettleMs, this);
+}
+
 void CProcessView::PrintList(QPrinter* printer)
 {
     PrintListTable(*printer, *this, QString::fromStdString(LoadString(57344)));

@@ -286,6 +286,16 @@ TEST_F(ProcessViewTest, AnUnselectedFocusRowIsNoSelection)
     const QPoint outside = view->mapToGlobal(QPoint(-50, -50));
     EXPECT_EQ(ListCopyText(*view, outside).toStdString(), "");
     EXPECT_FALSE(CanCopyListText(*view, outside));
+
+    // Selecting the focus row again (a click on it, Space) makes it the selected process, and
+    // the bars hear of it, although the focus did not move.
+    QTest::qWait(CProcessView::kSelectionSettleMs + 100);  // the focus change has settled
+    QSignalSpy told(view.get(), &CProcessView::ProcessSelected);
+    view->selectionModel()->select(view->Model().index(RowOf("bravo"), 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+    ASSERT_TRUE(told.wait(1000));
+    EXPECT_EQ(told.last().at(0).toUInt(), 30u);
 }
 
 TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
