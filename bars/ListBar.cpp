@@ -163,6 +163,9 @@ bool CListBar::eventFilter(QObject* watched, QEvent* event)
         ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
+    // The bar or its splitter changed the list's size: the last column fills the new width.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        StretchLastColumn(m_list, m_list->viewport()->width());
     return QDockWidget::eventFilter(watched, event);
 }
 

@@ -88,8 +88,9 @@ void CProcessView::Refill()
 {
     m_filling = true;
     const bool wasEmpty = m_model.rowCount() == 0;
-    const bool hadSelection = selectionModel()->hasSelection();
-    const ProcessKey kept = hadSelection ? GetSelectedKey() : ProcessKey{};
+    const ProcessKey kept = GetSelectedKey();
+    const bool hadSelected = kept.pid != kNoProcess;
+    bool lost = false;
     {
         // No redraw lock here: the rows change in place and the view repaints only what
         // changed, once, when the event loop comes round; a lock would repaint everything.
@@ -106,15 +107,28 @@ void CProcessView::Refill()
         if (m_autoResize && m_model.rowCount() > 0)
             FitColumns(this, -1);
         // What a rebuild leaves selected: the kept process alone, or nothing.
-        const int keptRow = (hadSelection && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
-        if (keptRow >= 0)
+        const int keptRow = (hadSelected && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
+        if (keptRow >= 0) {
             SelectOnly(keptRow);
-        else
+        } else if (hadSelected) {
+            // The selected process ended. The current row went to a neighbour with the removed
+            // row; it goes too, so that nothing stands for the selection until the user selects.
+            selectionModel()->clear();
+            lost = true;
+        } else {
             selectionModel()->clearSelection();
+        }
     }
     if (wasEmpty)
         QTimer::singleShot(0, this, &CProcessView::SelectLastRow);
     m_filling = false;
+    if (lost) {
+        m_selectionTimer.stop();
+        if (m_priorityEditor)
+            m_priorityEditor->hide();
+        // The bars drop the ended process at once, the same way for both.
+        emit ProcessSelected(kNoProcess);
+    }
 }
 
 void CProcessView::SelectOnly(int row)
@@ -134,12 +148,19 @@ void CProcessView::SelectLastRow()
     scrollTo(idx);
 }
 
-ProcessKey CProcessView::GetSelectedKey() const
+int CProcessView::SelectedRow() const
 {
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || current.row() >= m_model.rowCount())
-        return {};
-    return m_model.RowAt(current.row()).record.key;
+    if (!current.isValid() || current.row() >= m_model.rowCount() ||
+        !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return -1;
+    return current.row();
+}
+
+ProcessKey CProcessView::GetSelectedKey() const
+{
+    const int row = SelectedRow();
+    return row >= 0 ? m_model.RowAt(row).record.key : ProcessKey{};
 }
 
 ProcessId CProcessView::GetSelectedPid() const
@@ -149,8 +170,8 @@ ProcessId CProcessView::GetSelectedPid() const
 
 QString CProcessView::GetSelectedPath() const
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? m_model.CellText(current.row(), ColPath) : QString();
+    const int row = SelectedRow();
+    return row >= 0 ? m_model.CellText(row, ColPath) : QString();
 }
 
 void CProcessView::FitColumnsToWidth()
@@ -224,9 +245,9 @@ void CProcessView::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() == m_selectionTimer.timerId()) {
         m_selectionTimer.stop();
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && current.row() == m_pendingRow && m_pendingRow < m_model.rowCount())
-            emit ProcessSelected(m_model.RowAt(m_pendingRow).record.key.pid);
+        const int row = SelectedRow();
+        if (row >= 0 && row == m_pendingRow)
+            emit ProcessSelected(m_model.RowAt(row).record.key.pid);
         return;
     }
     QTableView::timerEvent(event);
@@ -244,6 +265,17 @@ void CProcessView::currentChanged(const QModelIndex& current, const QModelIndex&
     if (m_filling)
         return;
     m_pendingRow = current.isValid() ? current.row() : -1;
+    m_selectionTimer.start(kSelectionSettleMs, this);
+}
+
+void CProcessView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (m_filling)
+        return;
+    // A row can be selected without the focus moving (a click on the focus row, Space): that
+    // changes the selected process as much as a move does.
+    m_pendingRow = currentIndex().isValid() ? currentIndex().row() : -1;
     m_selectionTimer.start(kSelectionSettleMs, this);
 }
 
@@ -272,7 +304,7 @@ bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_FIND_MODULE:
         return true;
     case cmd::ID_KILL:
-        ui.Enable(!SelectedIsKernelPseudoProcess());
+        ui.Enable(SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
         return true;
     case cmd::ID_NOTIFY: {
         const ProcessId pid = GetSelectedPid();
@@ -280,14 +312,20 @@ bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
         return true;
     }
     case cmd::ID_PROPERTIES:
+        ui.Enable(SelectedRow() >= 0);
+        return true;
     case cmd::ID_FILE_SAVE:
         return true;
     case cmd::ID_EDIT_COPY:
         ui.Enable(CanCopyListText(*this));
         return true;
     default:
-        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST)
-            return true;  // viewer items run from the context menu, not as commands
+        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
+            // Viewer items run from the context menu, not as commands, on the selected
+            // process's file and id; without a selected process they have nothing to run on.
+            ui.Enable(SelectedRow() >= 0);
+            return true;
+        }
         if (const int rate = RateInterval(id)) {
             ui.SetRadio(rate == m_refreshInterval);
             return true;
@@ -367,17 +405,15 @@ bool CProcessView::RowIsKernelPseudoProcess(int row) const
 
 bool CProcessView::SelectedIsKernelPseudoProcess() const
 {
-    const QModelIndex current = currentIndex();
-    return selectionModel()->hasSelection() && current.isValid() &&
-           RowIsKernelPseudoProcess(current.row());
+    const int row = SelectedRow();
+    return row >= 0 && RowIsKernelPseudoProcess(row);
 }
 
 void CProcessView::KillSelected()
 {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid() || current.row() >= m_model.rowCount())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    const int row = current.row();
     const ProcessKey key = m_model.RowAt(row).record.key;
     if (key.pid == kNoProcess)
         return;
@@ -420,6 +456,10 @@ void CProcessView::OpenPriorityEditor(int row, int column)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
+    // The editor changes the selected process: it opens only over that process's row (a click
+    // selects the row first; a Ctrl+click that deselected it opens nothing).
+    if (row != SelectedRow())
+        return;
     const QRect cell = visualRect(m_model.index(row, column));
     if (!cell.isValid())
         return;
@@ -441,6 +481,7 @@ void CProcessView::OpenPriorityEditor(int row, int column)
         m_priorityEditor->installEventFilter(this);
         connect(m_priorityEditor, &QComboBox::activated, this, &CProcessView::OnPriorityChosen);
     }
+    m_priorityKey = m_model.RowAt(row).record.key;
     const std::uint32_t current = m_model.RowAt(row).record.priorityClass;
     m_priorityEditor->setCurrentIndex(m_priorityEditor->findData(current));
     // Over the cell, one border to the right and up; the closed height is the style's.
@@ -458,6 +499,11 @@ void CProcessView::OnPriorityChosen(int item)
     const std::uint32_t priorityClass = m_priorityEditor->itemData(item).toUInt();
     m_priorityEditor->hide();
     setFocus(Qt::OtherFocusReason);
+    // Only the process the editor was opened over gets the class.
+    if (GetSelectedKey() != m_priorityKey) {
+        MessageBeep();
+        return;
+    }
     SetSelectedPriority(priorityClass);
 }
 

@@ -28,7 +28,8 @@ public:
     void InitialUpdate();
     void Refill();
 
-    // The process of the selection-mark (current) row; kNoProcess when none.
+    // The process of the selection-mark (current) row while that row is selected; kNoProcess
+    // when none. Commands on "the selected process" act on it and only on it.
     ProcessId GetSelectedPid() const;
     ProcessKey GetSelectedKey() const;
     QString GetSelectedPath() const;
@@ -73,7 +74,8 @@ public:
     void RunContextCommand(cmd::Id id, QPoint globalPos);
 
 signals:
-    // The selection has rested on a process for the settle time.
+    // The selection has rested on a process for the settle time; kNoProcess when the selected
+    // process ended and a refresh left nothing selected.
     void ProcessSelected(ProcessId pid);
     // "Show Applications Only" was switched; the title shows it.
     void ShowAppsOnlyChanged();
@@ -82,6 +84,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -91,6 +94,8 @@ private:
     void SetAutoUpdate(bool on);
     void SelectLastRow();
     void SelectOnly(int row);
+    // The current row when it is selected, else -1.
+    int SelectedRow() const;
     bool MainWindowVisible() const;
     void OnClicked(const QModelIndex& index);
     void OnDoubleClicked(const QModelIndex& index);
@@ -110,5 +115,6 @@ private:
     QBasicTimer m_autoUpdateTimer;
     QBasicTimer m_selectionTimer;
     QComboBox* m_priorityEditor = nullptr;
+    ProcessKey m_priorityKey;  // the process the priority editor was opened for
     CCommandRouter* m_router = nullptr;
 };

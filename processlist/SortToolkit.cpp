@@ -1,11 +1,13 @@
 // Kestrum - process viewer and task manager.
 #include "processlist/SortToolkit.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QHash>
 #include <QTableView>
+
+#include <cmath>
 
 #include "processlist/ListModel.h"
 
@@ -23,7 +25,7 @@ public:
     {
         if (font != m_font) {
             m_font = font;
-            m_metrics = QFontMetrics(font);
+            m_metrics = QFontMetricsF(font);
             m_widths.clear();
         }
         if (m_widths.size() > kMaxEntries)
@@ -31,7 +33,8 @@ public:
         auto it = m_widths.constFind(text);
         if (it != m_widths.constEnd())
             return *it;
-        const int w = m_metrics.horizontalAdvance(text);
+        // Rounded up: a text laid out a fraction of a pixel wider than its cell is elided.
+        const int w = static_cast<int>(std::ceil(m_metrics.horizontalAdvance(text)));
         m_widths.insert(text, w);
         return w;
     }
@@ -39,19 +42,20 @@ public:
 private:
     static constexpr int kMaxEntries = 50000;
     QFont m_font;
-    QFontMetrics m_metrics{QFont()};
+    QFontMetricsF m_metrics{QFont()};
     QHash<QString, int> m_widths;
 };
 
-// The width a column's cells need, as the item delegate lays a cell out: the text, its margins,
-// the icon of a cell that has one, the grid line.
+// The width a column's cells need, as the item delegate lays a cell out: the text with its
+// margin on both sides, the icon of a cell that has one with its own margin on both sides, and
+// the grid line, which the table takes from the cell.
 int ContentWidth(const QTableView* list, int column)
 {
     static TextWidthCache plain;
     static TextWidthCache special;  // cells with a font of their own (bold marks)
     const QAbstractItemModel* model = list->model();
-    const int textMargin =
-        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    // The delegate's margin around the text and around the icon, each side.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
     const int iconWidth = list->iconSize().isValid()
                               ? list->iconSize().width()
                               : list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
@@ -63,11 +67,11 @@ int ContentWidth(const QTableView* list, int column)
         const QVariant font = idx.data(Qt::FontRole);
         int w = font.isValid() ? special.Width(font.value<QFont>(), text)
                                : plain.Width(list->font(), text);
-        if (column == 0 && idx.data(Qt::DecorationRole).isValid())
-            w += iconWidth + textMargin / 2;
+        if (idx.data(Qt::DecorationRole).isValid())
+            w += iconWidth + 2 * margin;
         widest = std::max(widest, w);
     }
-    return widest + textMargin + (list->showGrid() ? 1 : 0);
+    return widest + 2 * margin + (list->showGrid() ? 1 : 0);
 }
 
 }  // namespace
@@ -97,7 +101,11 @@ QSize CSortHeader::sectionSizeFromContents(int logicalIndex) const
 
 void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The base painting leaves the painter clipped to nothing (Qt 6.4), which would swallow the
+    // arrow: its state is put back before the arrow is drawn, clipped to the section.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (logicalIndex != m_column || m_arrow == SortArrow::None || rect.width() <= 0)
         return;
     const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
@@ -119,6 +127,7 @@ void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
         tri << QPointF(x + kArrowSize / 2.0, y + 1) << QPointF(x + kArrowSize, y + kArrowSize - 1)
             << QPointF(x, y + kArrowSize - 1);
     painter->save();
+    painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(QColor(160, 160, 160));
     painter->setPen(QPen(QColor(128, 128, 128), 1));

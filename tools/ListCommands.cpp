@@ -111,7 +111,10 @@ QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
     const QItemSelectionModel* selection = list.selectionModel();
     const QAbstractItemModel* model = list.model();
     const QModelIndex current = list.currentIndex();
-    if (!model || !selection || !selection->hasSelection() || !current.isValid())
+    // The row is the current one only while it is selected: a focus row left unselected is no
+    // selection.
+    if (!model || !selection || !current.isValid() ||
+        !selection->isRowSelected(current.row(), current.parent()))
         return {};
     QStringList cells;
     for (int c = 0; c < model->columnCount(); ++c)
@@ -138,7 +141,9 @@ bool CanCopyListText(const QAbstractItemView& list, QPoint globalPos)
     if (!ListCellTextAt(list, globalPos).isEmpty())
         return true;
     const QItemSelectionModel* selection = list.selectionModel();
-    return selection && selection->hasSelection();
+    const QModelIndex current = list.currentIndex();
+    return selection && current.isValid() &&
+           selection->isRowSelected(current.row(), current.parent());
 }
 
 bool CanCopyListText(const QAbstractItemView& list)

@@ -27,13 +27,13 @@ bool SaveListAsText(QAbstractItemView& list, const QString& defaultName);
 bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error);
 
 // The text Copy puts on the clipboard for the pointer at globalPos: the text of the cell there
-// when it has one; else, with a row selected, the selection-mark (current) row's cells joined
+// when it has one; else, while the selection-mark (current) row is selected, its cells joined
 // by tabs; else empty.
 QString ListCopyText(const QAbstractItemView& list, QPoint globalPos);
 // Copy: puts ListCopyText for the pointer's position on the clipboard, or beeps when it is empty.
 void CopyListText(QAbstractItemView& list);
 void CopyListText(QAbstractItemView& list, QPoint globalPos);
-// Whether Copy is enabled: the cell under the pointer holds text or a row is selected.
+// Whether Copy is enabled: the cell under the pointer holds text or the current row is selected.
 bool CanCopyListText(const QAbstractItemView& list, QPoint globalPos);
 bool CanCopyListText(const QAbstractItemView& list);
 // The text of the cell at a screen point; empty outside the rows.

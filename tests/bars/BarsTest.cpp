@@ -24,6 +24,7 @@
 #include "../sysinfo/linux/ElfTestImage.h"
 #include "../sysinfo/linux/ModuleChild.h"
 #include "../sysinfo/linux/TestChild.h"
+#include "../processlist/HeaderArrowPixels.h"
 #include "bars/FindModule.h"
 #include "bars/FindModuleDialog.h"
 #include "bars/ModulesBar.h"
@@ -226,6 +227,81 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     bar.RunCommand(cmd::ID_SUSPEND_THREAD);
     bar.FillList(pid);
     EXPECT_EQ(suspendedCell(), "No");
+}
+
+namespace {
+
+// The pixels a list's columns leave free at its right end: 0 when the last column reaches the
+// right edge, or when the columns before it already fill the list.
+int FreeWidth(const QTableView& list)
+{
+    const QHeaderView* header = list.horizontalHeader();
+    int last = header->count() - 1;
+    while (last >= 0 && header->sectionSize(last) <= 0)
+        --last;
+    int before = 0;
+    for (int c = 0; c < last; ++c)
+        before += header->sectionSize(c);
+    const int width = list.viewport()->width();
+    return before >= width ? 0 : width - before - header->sectionSize(last);
+}
+
+}  // namespace
+
+TEST(ListBarTest, LastColumnFillsTheListAfterAResize)
+{
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    CLinuxModuleEnum modules(kMapsRoot);
+    Host<CThreadsBar> host(threads);
+    // A second bar beside it: the splitter between the two sizes both.
+    auto* other = new CModulesBar(modules, &host.window);
+    host.window.addDockWidget(Qt::BottomDockWidgetArea, other);
+    host.window.splitDockWidget(host.bar, other, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    host.bar->FillList(static_cast<ProcessId>(::getpid()));
+    other->FillList(100);
+    QTableView& list = *host.bar->List();
+    QTableView& otherList = *other->List();
+    ASSERT_EQ(FreeWidth(list), 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"wider window", [&] { host.window.resize(1400, 600); }},
+        {"narrower window", [&] { host.window.resize(1100, 600); }},
+        {"splitter to the right", [&] { host.window.resizeDocks({host.bar, other}, {800, 300}, Qt::Horizontal); }},
+        {"splitter to the left", [&] { host.window.resizeDocks({host.bar, other}, {600, 500}, Qt::Horizontal); }},
+    };
+    for (const Step& step : steps) {
+        const int before = list.viewport()->width();
+        step.act();
+        QTest::qWait(50);
+        ASSERT_NE(list.viewport()->width(), before) << step.what;
+        EXPECT_EQ(FreeWidth(list), 0) << step.what;
+        EXPECT_EQ(FreeWidth(otherList), 0) << step.what;
+    }
+}
+
+TEST(ListBarTest, HeaderShowsTheSortArrowInItsPixels)
+{
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    Host<CThreadsBar> host(threads);
+    host.bar->FillList(static_cast<ProcessId>(::getpid()));
+    auto& header = *static_cast<CSortHeader*>(host.bar->List()->horizontalHeader());
+    emit header.sectionClicked(0);  // a new column starts descending
+    HeaderArrowPixels arrow = FindHeaderArrow(header, 0);
+    EXPECT_EQ(arrow.shape, SortArrow::Down);
+    EXPECT_GE(arrow.box.width(), 6);
+    emit header.sectionClicked(0);
+    arrow = FindHeaderArrow(header, 0);
+    EXPECT_EQ(arrow.shape, SortArrow::Up);
+    EXPECT_TRUE(FindHeaderArrow(header, 1).box.isEmpty());
 }
 
 TEST(ModulesBarTest, SortStateSurvivesTheBar)

@@ -3,21 +3,34 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "HeaderArrowPixels.h"
+#include "bars/ModulesBar.h"
 #include "bars/SystemIcons.h"
+#include "bars/ThreadsBar.h"
 #include "processlist/ProcessView.h"
 #include "processlist/SortToolkit.h"
 #include "res/StringTable.h"
 #include "shell/Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/WindowServices.h"
+#include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/linux/LinuxThreadEnum.h"
+#include "sysinfo/linux/ThreadHolder.h"
+#include "tools/ListCommands.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +122,17 @@ protected:
         return -1;
     }
     CSortHeader* Header() { return static_cast<CSortHeader*>(view->horizontalHeader()); }
+    void SelectRow(int row)
+    {
+        view->selectionModel()->setCurrentIndex(view->Model().index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
+    bool Enabled(cmd::Id id)
+    {
+        CCmdUI ui;
+        return view->QueryCommand(id, ui) && ui.Enabled();
+    }
 
     FakeProc proc;
     FakeWindows windows;
@@ -118,6 +142,28 @@ protected:
 };
 
 using V = std::vector<QString>;
+
+// The modal windows that `act` opens ("object name: title", one a line), each closed again at once.
+std::string ModalsOpenedBy(const std::function<void()>& act)
+{
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        shown << w->objectName() + QStringLiteral(": ") + w->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    });
+    poll.start();
+    act();
+    QApplication::processEvents();
+    return shown.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(ProcessViewTest, FirstStartSortsByModuleAscendingAndSelectsFirstAndLast)
 {
@@ -162,6 +208,155 @@ TEST_F(ProcessViewTest, RefreshInPlaceKeepsTheSelectedProcess)
                                                     QItemSelectionModel::Rows);
         view->Refill();
         ASSERT_EQ(view->GetSelectedPid(), 40u);
+    }
+}
+
+// The ended process's neighbours must not become the target of what acts on the selection. Their
+// ids lie above the kernel's largest process id, so no real process can be reached either.
+TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserSelects)
+{
+    constexpr ProcessId kBefore = 5000001, kGone = 5000002, kAfter = 5000003;
+    proc.Add(kBefore, "kestrel", 1, 100);
+    proc.Add(kGone, "kestrum", 1, 200);
+    proc.Add(kAfter, "kite", 1, 300);
+    windows.owners = {kBefore, kGone, kAfter};  // Notify would be open to a neighbour
+    view->show();
+    view->InitialUpdate();
+    QApplication::processEvents();
+    SelectRow(RowOf("kestrum"));
+    QSignalSpy told(view.get(), &CProcessView::ProcessSelected);
+    ASSERT_TRUE(told.wait(1000));
+    ASSERT_EQ(told.takeFirst().at(0).toUInt(), kGone);
+    ASSERT_TRUE(Enabled(cmd::ID_KILL));
+    ASSERT_TRUE(Enabled(cmd::ID_NOTIFY));
+
+    proc.Remove(kGone);
+    view->Refill();
+    QTest::qWait(CProcessView::kSelectionSettleMs + 100);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+    EXPECT_FALSE(view->currentIndex().isValid()) << "the focus went to row "
+                                                 << view->currentIndex().row();
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_EQ(view->GetSelectedKey().pid, kNoProcess);
+    EXPECT_EQ(view->GetSelectedPath().toStdString(), "");
+    // Both bars are told at once that no process is selected, and of nothing else.
+    EXPECT_EQ(told.count(), 1);
+    if (!told.isEmpty()) {
+        EXPECT_EQ(told.at(0).at(0).toUInt(), kNoProcess);
+    }
+
+    for (cmd::Id id : {cmd::ID_KILL, cmd::ID_NOTIFY, cmd::ID_PROPERTIES, cmd::ID_VIEWER_FIRST})
+        EXPECT_FALSE(Enabled(id)) << id;
+    std::unique_ptr<QMenu> menu(view->BuildContextMenu());
+    for (QAction* a : menu->actions()) {
+        if (CommandOf(a) == cmd::ID_KILL || CommandOf(a) == cmd::ID_NOTIFY ||
+            CommandOf(a) == cmd::ID_PROPERTIES) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    // Del and a priority choice reach no process: no Kill dialog, no failure message.
+    EXPECT_EQ(ModalsOpenedBy([&] { view->RunCommand(cmd::ID_KILL); }), "");
+    view->OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
+    EXPECT_TRUE(!view->PriorityEditor() || !view->PriorityEditor()->isVisible());
+    bool changed = true;
+    EXPECT_EQ(ModalsOpenedBy([&] { changed = view->SetSelectedPriority(64); }), "");
+    EXPECT_FALSE(changed);
+
+    // Selecting again opens the commands for the new row.
+    SelectRow(RowOf("kite"));
+    EXPECT_EQ(view->GetSelectedPid(), kAfter);
+    EXPECT_TRUE(Enabled(cmd::ID_KILL));
+    EXPECT_TRUE(Enabled(cmd::ID_PROPERTIES));
+    ASSERT_TRUE(told.wait(1000));
+    EXPECT_EQ(told.last().at(0).toUInt(), kAfter);
+}
+
+// Only a selected row is the selected process, not the focus row left after Ctrl+click.
+TEST_F(ProcessViewTest, AnUnselectedFocusRowIsNoSelection)
+{
+    view->InitialUpdate();
+    QApplication::processEvents();
+    SelectRow(RowOf("bravo"));
+    view->selectionModel()->select(view->Model().index(RowOf("bravo"), 0),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    // Another row stays selected: Copy takes no row for the unselected focus row either.
+    view->selectionModel()->select(view->Model().index(RowOf("charlie"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_FALSE(Enabled(cmd::ID_KILL));
+    const QPoint outside = view->mapToGlobal(QPoint(-50, -50));
+    EXPECT_EQ(ListCopyText(*view, outside).toStdString(), "");
+    EXPECT_FALSE(CanCopyListText(*view, outside));
+
+    // Selecting the focus row again (a click on it, Space) makes it the selected process, and
+    // the bars hear of it, although the focus did not move.
+    QTest::qWait(CProcessView::kSelectionSettleMs + 100);  // the focus change has settled
+    QSignalSpy told(view.get(), &CProcessView::ProcessSelected);
+    view->selectionModel()->select(view->Model().index(RowOf("bravo"), 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+    ASSERT_TRUE(told.wait(1000));
+    EXPECT_EQ(told.last().at(0).toUInt(), 30u);
+}
+
+TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
+{
+    view->show();
+    view->InitialUpdate();
+    struct Case {
+        int click;      // the column clicked first, -1 for none
+        int column;     // where the arrow must be
+        SortArrow shape;
+    };
+    const Case cases[] = {
+        {-1, ColModule, SortArrow::Up},                      // first start: Module ascending
+        {ColThreadsCount, ColThreadsCount, SortArrow::Down},  // a new column starts descending
+        {ColThreadsCount, ColThreadsCount, SortArrow::Up},
+    };
+    for (const Case& c : cases) {
+        if (c.click >= 0)
+            emit view->horizontalHeader()->sectionClicked(c.click);
+        const HeaderArrowPixels arrow = FindHeaderArrow(*Header(), c.column);
+        EXPECT_EQ(arrow.shape, c.shape) << "column " << c.column << ", box " << arrow.box.width()
+                                        << "x" << arrow.box.height();
+        EXPECT_GE(arrow.box.width(), 6);
+        EXPECT_LE(arrow.box.width(), 12);
+        // To the right of the header text.
+        const int textRight = Header()->sectionViewportPosition(c.column) +
+                              Header()->fontMetrics().horizontalAdvance(
+                                  view->Model().headerData(c.column, Qt::Horizontal, Qt::DisplayRole)
+                                      .toString());
+        EXPECT_GT(arrow.box.left(), textRight);
+        const int other = c.column == ColModule ? ColThreadsCount : ColModule;
+        EXPECT_TRUE(FindHeaderArrow(*Header(), other).box.isEmpty()) << other;
+    }
+}
+
+// Each fitted column holds its widest cell as the item delegate lays it out (text, margins,
+// icon, grid line), so nothing is cut off.
+TEST_F(ProcessViewTest, FittedColumnsHoldTheirWidestCell)
+{
+    proc.Add(40, "kestrum-process-viewer", 12345, 400);
+    view->Model().SetIconProvider([](const QString&, ProcessId, bool) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::darkBlue);
+        return QIcon(pixmap);
+    });
+    view->show();
+    view->InitialUpdate();
+    QHeaderView* h = view->horizontalHeader();
+    QAbstractItemView* list = view.get();
+    for (const bool grid : {false, true}) {
+        view->SetGridLines(grid);
+        view->Refill();
+        for (int c = 0; c + 1 < h->count(); ++c) {
+            const int cells = list->sizeHintForColumn(c);
+            EXPECT_GE(h->sectionSize(c), cells)
+                << "column " << c << (grid ? " with" : " without") << " grid lines";
+            // And no wider than the cells or the header text need.
+            EXPECT_LE(h->sectionSize(c), std::max(cells, h->sectionSizeHint(c)) + 1) << c;
+        }
     }
 }
 
@@ -387,6 +582,62 @@ TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
     EXPECT_FALSE(listed());
     QTest::qWait(1300);
     EXPECT_TRUE(listed());
+}
+
+// The real system, the bars wired to the view as the main frame wires them: when the selected
+// process (a child of ours) ends, both bars are told that no process is selected, and a bar's
+// own refresh asks for none, not for a neighbour.
+TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
+{
+    QMainWindow window;
+    auto* view = new CProcessView(GetProcessEnum(), &window);
+    window.setCentralWidget(view);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    CLinuxModuleEnum modules;
+    auto* threadsBar = new CThreadsBar(threads, &window);
+    auto* modulesBar = new CModulesBar(modules, &window);
+    ListBarLinks links;
+    links.selectedPid = [view] { return view->GetSelectedPid(); };
+    links.selectedPath = [view] { return view->GetSelectedPath(); };
+    const std::vector<CListBar*> bars = {threadsBar, modulesBar};
+    for (CListBar* bar : bars) {
+        bar->SetLinks(links);
+        window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    }
+    QObject::connect(view, &CProcessView::ProcessSelected, &window, [&](ProcessId pid) {
+        for (CListBar* bar : bars)
+            bar->OnProcessSelected(view, 1, pid);
+    });
+    window.resize(1000, 700);
+    window.show();
+
+    TestChild child({"--threads", "3"});
+    const auto pid = static_cast<ProcessId>(child.pid());
+    view->InitialUpdate();
+    QApplication::processEvents();
+    int row = -1;
+    for (int r = 0; r < view->Model().rowCount(); ++r)
+        if (view->Model().RowAt(r).record.key.pid == pid)
+            row = r;
+    ASSERT_GE(row, 0);
+    QSignalSpy told(view, &CProcessView::ProcessSelected);
+    view->selectionModel()->setCurrentIndex(
+        view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(told.wait(1000));
+    ASSERT_EQ(threadsBar->CurrentProcessId(), pid);
+    ASSERT_GT(threadsBar->Model().rowCount(), 1);
+    const std::uint64_t modulesFill = modulesBar->Generation();
+
+    ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+    ASSERT_TRUE(child.Reap(5000));
+    view->Refill();
+    EXPECT_EQ(threadsBar->CurrentProcessId(), kNoProcess);
+    EXPECT_EQ(threadsBar->Model().rowCount(), 0);
+    EXPECT_NE(modulesBar->Generation(), modulesFill) << "the modules bar was not told";
+    threadsBar->RunCommand(cmd::ID_REFRESH);
+    EXPECT_EQ(threadsBar->CurrentProcessId(), kNoProcess);
 }
 
 }  // namespace
