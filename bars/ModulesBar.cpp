@@ -105,8 +105,11 @@ void CModulesBar::FillList(ProcessId pid)
     ListRedrawLock lock(List());
     const ProcessId selected = SelectedPid();
     std::vector<CBarListModel<ModuleRowData>::Row> rows;
-    for (std::uint32_t id = m_modules.First(m_allModules ? ALL_PROCESSES : pid); id != kNoModule;
-         id = m_modules.Next()) {
+    // Without a selected process the bar is empty, as the threads bar is: the modules of all
+    // processes are what the All Modules mode is for, and must not pass for one process's.
+    const bool none = !m_allModules && pid == kNoProcess;
+    for (std::uint32_t id = none ? kNoModule : m_modules.First(m_allModules ? ALL_PROCESSES : pid);
+         id != kNoModule; id = m_modules.Next()) {
         CBarListModel<ModuleRowData>::Row row;
         row.record.moduleId = id;
         row.record.owner = m_modules.GetOwnerProcessId();

@@ -628,6 +628,7 @@ TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
     ASSERT_TRUE(told.wait(1000));
     ASSERT_EQ(threadsBar->CurrentProcessId(), pid);
     ASSERT_GT(threadsBar->Model().rowCount(), 1);
+    ASSERT_GT(modulesBar->Model().rowCount(), 0);
     const std::uint64_t modulesFill = modulesBar->Generation();
 
     ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
@@ -636,8 +637,11 @@ TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
     EXPECT_EQ(threadsBar->CurrentProcessId(), kNoProcess);
     EXPECT_EQ(threadsBar->Model().rowCount(), 0);
     EXPECT_NE(modulesBar->Generation(), modulesFill) << "the modules bar was not told";
+    EXPECT_EQ(modulesBar->Model().rowCount(), 0) << "modules shown without a selected process";
     threadsBar->RunCommand(cmd::ID_REFRESH);
+    modulesBar->RunCommand(cmd::ID_REFRESH);
     EXPECT_EQ(threadsBar->CurrentProcessId(), kNoProcess);
+    EXPECT_EQ(modulesBar->Model().rowCount(), 0);
 }
 
 }  // namespace
