@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include "tools/ListCommands.h"
+
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {
     QStringList headers;
@@ -21,7 +23,7 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         Row r;
         r.key = KeyOf(p.key);
         for (const std::string& c : p.cells)
-            r.cells << QString::fromStdString(c);
+            r.cells << ListCellText(c);
         r.record = {p.key, p.priorityClass, false, p.hasWindow};
         rows.push_back(std::move(r));
     }
