@@ -269,7 +269,7 @@ bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
         return true;
     case cmd::ID_NOTIFY: {
         const ProcessId pid = GetSelectedPid();
-        ui.Enable(pid != kNoProcess && m_processes.HasTopLevelWindow(pid));
+        ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
         return true;
     }
     case cmd::ID_PROPERTIES:

@@ -148,7 +148,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_notify->setEnabled(m_processes.HasTopLevelWindow(process.pid));
+    m_notify->setEnabled(m_processes.CanRequestClose(process.pid));
     m_kill->setEnabled(process.pid != static_cast<ProcessId>(QCoreApplication::applicationPid()));
     UpdateReportBox();
 

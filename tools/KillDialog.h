@@ -15,7 +15,7 @@ class QPushButton;
 
 // The confirmation before a process is ended (dialog 135): "Kill process NAME?" in bold, the
 // executable's icon, Kill (hard termination; disabled for the program's own process), Notify
-// (a close request to the process's windows; enabled only when it has a top-level window),
+// (a close request to the process's windows; enabled only when one of them can take one),
 // Cancel, and the boxes "Wait process termination" and "Report on fail" (the latter enabled only
 // while the former is unchecked; its value counts all the same). Both boxes start from the
 // settings and go back to them when the dialog is destroyed, whatever closed it.
