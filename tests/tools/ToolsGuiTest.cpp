@@ -285,16 +285,38 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
     QString shown;
     AnswerOptionBox(false, &shown);
     ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale, true,
-                                 false, QStringLiteral("/opt/x/sleep")));
+                                 false, QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
     EXPECT_TRUE(WaitFor([] { return GetSettings().reportOnFailedTerm.load() == 0; }));
-    EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep."));
+    EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep.\n\nNo such process."));
 
     std::atomic<int> beeps{0};
     SetBeepHandler([&] { ++beeps; });
     ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale,
                                  GetSettings().reportOnFailedTerm.load() != 0, false,
-                                 QStringLiteral("/opt/x/sleep")));
+                                 QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
     EXPECT_TRUE(WaitFor([&] { return beeps.load() == 1; }));
+    EXPECT_TRUE(ProcessRuns(child.pid()));
+}
+
+TEST_F(KillFlowTest, RefusedKillOfARowWithoutAPathShowsTheNameAndTheReason)
+{
+    // The identity of a process that has ended: the system answers "no such process".
+    TestChild child;
+    ProcessKey stale = KeyOf(child.pid());
+    stale.startTime += 1;
+    GetSettings().waitForTermination = 1;
+    GetSettings().reportOnFailedTerm = 1;
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    CKillDialog dialog(stale, Processes(), QString(), {-1, -1});
+    dialog.SetProcessName(QStringLiteral("kworker"));
+    dialog.show();
+    QString shown;
+    AnswerOptionBox(true, &shown);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kill")), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Cant kill\nkworker.\n\nNo such process."));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(ProcessRuns(child.pid()));
 }
 
