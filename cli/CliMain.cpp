@@ -51,7 +51,9 @@ const char kProcessesHelp[] =
     "Usage: kestrum-cli processes [--pid]\n"
     "\n"
     "Lists the running processes in the format of the program's saved lists: a header line,\n"
-    "a rule, and one line per process, every cell followed by a tab.\n"
+    "a rule, and one line per process, every cell followed by a tab. In every list of this\n"
+    "tool a tab, line end or other control character, a byte that is not UTF-8 and a\n"
+    "backslash in a cell are written as \\t, \\n, \\r, \\xNN and \\\\.\n"
     "\n"
     "  --pid   add a first column \"Process ID\"\n";
 
