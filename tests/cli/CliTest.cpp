@@ -298,6 +298,9 @@ TEST(Cli, ProcessesOverAFixtureTreeKeepsOneLinePerProcess)
     // The tool reads /proc: a private mount namespace shows it the fixture tree there.
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to mount the fixture over /proc";
+    // The sanitizers' runtime reads the tool's own entry in /proc, which the fixture has not.
+    if (Slurp(KES_CLI_PATH).find("__asan_init") != std::string::npos)
+        GTEST_SKIP() << "a sanitizer build of the tool needs the real /proc";
     const std::string fixture = std::string(KES_TEST_DATA_DIR) + "/procfs-names";
     char outPath[] = "/tmp/kes-cli-out-XXXXXX";
     const int outFd = ::mkstemp(outPath);
