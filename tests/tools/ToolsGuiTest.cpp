@@ -486,6 +486,8 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(600, 200);
     view.show();
+    // The list draws cells that keep bytes which are not UTF-8.
+    EXPECT_FALSE(view.grab().isNull());
     const QPoint pathCell =
         view.viewport()->mapToGlobal(view.visualRect(model.index(0, ColPath)).center());
     EXPECT_EQ(ListCopyText(view, pathCell).toUtf8(), QByteArray("/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9"));
