@@ -19,6 +19,7 @@
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/ModuleEnum.h"
 #include "tools/DetailColumns.h"
+#include "tools/ListCommands.h"
 #include "util/NumberFormat.h"
 #include "util/PathUtil.h"
 
@@ -29,7 +30,7 @@ QStringList ToQt(const std::vector<std::string>& v)
     QStringList out;
     out.reserve(static_cast<qsizetype>(v.size()));
     for (const std::string& s : v)
-        out.push_back(QString::fromStdString(s));
+        out.push_back(ListCellText(s));
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "tools/DetailColumns.h"
+#include "tools/KillRequest.h"
 #include "tools/ListExport.h"
 #include "tools/ProcessColumns.h"
 #include "util/Format.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kKillWaitSeconds = 5;
 constexpr std::uint32_t kStateSettleMs = 1000;
 
 const char kMainHelp[] =
@@ -51,7 +51,9 @@ const char kProcessesHelp[] =
     "Usage: kestrum-cli processes [--pid]\n"
     "\n"
     "Lists the running processes in the format of the program's saved lists: a header line,\n"
-    "a rule, and one line per process, every cell followed by a tab.\n"
+    "a rule, and one line per process, every cell followed by a tab. In every list of this\n"
+    "tool a tab, line end or other control character, a byte that is not UTF-8 and a\n"
+    "backslash in a cell are written as \\t, \\n, \\r, \\xNN and \\\\.\n"
     "\n"
     "  --pid   add a first column \"Process ID\"\n";
 
@@ -110,20 +112,14 @@ int Usage(const char* message, const char* help)
 // The reason of a failed operation, as a clause ("no such process").
 std::string Reason(int error)
 {
-    switch (error) {
-    case ESRCH: return "no such process";
-    case EPERM:
-    case EACCES: return "permission denied";
-    case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
-    default: {
-        std::string text = GetSystemErrorText(error);
-        if (text.empty())
-            text = StrFormat("error %d", error);
-        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-            text[0] = static_cast<char>(text[0] - 'A' + 'a');
-        return text;
-    }
-    }
+    return ProcessFailureReason(error);
+}
+
+// A process's name for a message on the terminal: its controls as visible escapes, so that a
+// name another user chose cannot drive the terminal.
+std::string Shown(const std::string& name)
+{
+    return EscapeControlText(name);
 }
 
 bool ParseNumber(const char* text, unsigned long long max, unsigned long long& out)
@@ -222,7 +218,7 @@ int Processes(int argc, char** argv)
         if (withPid)
             rows.back().insert(rows.back().begin(), StrFormat("%u", id));
     }
-    const std::string text = FormatListText(headers, rows, "\n");
+    const std::string text = EscapedListText(headers, rows, "\n");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
         std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n",
                      Reason(errno).c_str());
@@ -264,12 +260,12 @@ int Kill(int argc, char** argv)
     }
     if (polite && !GetProcessEnum().HasTopLevelWindow(pid)) {
         std::fprintf(stderr, "kestrum-cli: kill %u (%s): the process has no window to close\n",
-                     pid, name.c_str());
+                     pid, Shown(name).c_str());
         return kExitFailure;
     }
     if (!GetProcessEnum().EndProcess(key, polite, wait ? kKillWaitSeconds : 0)) {
         const int error = errno;
-        std::fprintf(stderr, "kestrum-cli: kill %u (%s): %s\n", pid, name.c_str(),
+        std::fprintf(stderr, "kestrum-cli: kill %u (%s): %s\n", pid, Shown(name).c_str(),
                      Reason(error).c_str());
         return kExitFailure;
     }
@@ -305,7 +301,7 @@ int Priority(int argc, char** argv)
     }
     if (!SetProcessPriority(key, cls)) {
         const int error = errno;
-        std::fprintf(stderr, "kestrum-cli: priority %u (%s): %s\n", pid, name.c_str(),
+        std::fprintf(stderr, "kestrum-cli: priority %u (%s): %s\n", pid, Shown(name).c_str(),
                      Reason(error).c_str());
         return kExitFailure;
     }
@@ -314,7 +310,7 @@ int Priority(int argc, char** argv)
 
 int WriteList(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows)
 {
-    const std::string text = FormatListText(headers, rows, "\n");
+    const std::string text = EscapedListText(headers, rows, "\n");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
         std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n", Reason(errno).c_str());
         return kExitFailure;

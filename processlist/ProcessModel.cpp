@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "res/StringTable.h"
+#include "tools/ListCommands.h"
 
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {
@@ -23,7 +24,7 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         Row r;
         r.key = KeyOf(p.key);
         for (const std::string& c : p.cells)
-            r.cells << QString::fromStdString(c);
+            r.cells << ListCellText(c);
         r.record = {p.key, p.priorityClass, false, p.hasWindow, p.fileReplaced};
         rows.push_back(std::move(r));
     }

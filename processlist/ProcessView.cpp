@@ -308,7 +308,7 @@ bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
         return true;
     case cmd::ID_NOTIFY: {
         const ProcessId pid = GetSelectedPid();
-        ui.Enable(pid != kNoProcess && m_processes.HasTopLevelWindow(pid));
+        ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
         return true;
     }
     case cmd::ID_PROPERTIES:
@@ -425,6 +425,7 @@ void CProcessView::KillSelected()
         wanted = viewport()->mapToGlobal(QPoint(cell.left() + columnWidth(0), cell.bottom()));
     CKillDialog dialog(key, m_processes, path, wanted, this);
     dialog.SetIcon(m_model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
+    dialog.SetProcessName(m_model.CellText(row, ColModule));
     dialog.SetListWindow(this, [this] { Refill(); });
     if (dialog.exec() == QDialog::Accepted)
         Refill();
@@ -436,7 +437,8 @@ void CProcessView::NotifySelected()
     if (key.pid == kNoProcess)
         return;
     StartKillRequest(true, nullptr, this, [this] { Refill(); }, m_processes, key,
-                     GetSettings().reportOnFailedTerm.load() != 0, false, GetSelectedPath());
+                     GetSettings().reportOnFailedTerm.load() != 0, false, GetSelectedPath(),
+                     m_model.CellText(currentIndex().row(), ColModule));
 }
 
 void CProcessView::OnClicked(const QModelIndex& index)

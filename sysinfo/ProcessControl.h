@@ -8,13 +8,15 @@
 // Acts on other processes. Every operation first makes sure the process is still the one of
 // the key (same id, same start time); a process that is gone or was replaced counts as one that
 // cannot be opened. None of them shows anything; a false result leaves the reason in errno
-// (ESRCH: gone or replaced, EPERM: not allowed, ETIMEDOUT: the wait ran out).
+// (ESRCH: gone or replaced, EPERM: not allowed, ETIMEDOUT: the wait ran out, ENOTSUP: no window
+// took the close request).
 // Waits are whole seconds; every wait is waitSeconds x 1000 ms.
 
 // Kills the process; true when it was killed and, with a wait, has ended within it.
 bool TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds);
 // Sends a close request to each of the process's windows (top window, its dialogs, next top
-// window, ...); true when they were sent and, with a wait, the process ended within it.
+// window, ...); without a wait, true when at least one window took the request; with a wait,
+// true when the process ended within it (a process may end by itself without any request).
 bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds);
 // True when the process ends within the wait or cannot be opened (gone already).
 bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds);

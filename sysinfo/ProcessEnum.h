@@ -93,6 +93,9 @@ public:
     virtual bool IsFileReplaced() { return false; }
     virtual std::int32_t GetThreadCount() = 0;
     virtual bool HasTopLevelWindow(ProcessId pid) = 0;
+    // Whether a close request (EndProcess, polite) can reach the process: one of its windows
+    // can be asked to close. Notify is offered only then.
+    virtual bool CanRequestClose(ProcessId pid) { return HasTopLevelWindow(pid); }
 
     // Identity of the entry under the cursor.
     virtual std::uint64_t GetStartTime() = 0;

@@ -14,6 +14,17 @@ bool HasTopLevelWindow(CWindowServices& windows, ProcessId pid)
     return false;
 }
 
+bool CanRequestClose(CWindowServices& windows, ProcessId pid)
+{
+    std::vector<WindowId> list;
+    if (!BuildCloseList(windows, pid, list))
+        return false;
+    for (WindowId w : list)
+        if (windows.TakesCloseRequest(w))
+            return true;
+    return false;
+}
+
 WindowId FindMainWindow(CWindowServices& windows, ProcessId pid)
 {
     std::vector<WindowId> top;

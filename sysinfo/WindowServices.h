@@ -42,8 +42,12 @@ public:
     virtual bool IsWindow(WindowId window) = 0;
     // Whether the window's client does not answer; empty when the system cannot tell.
     virtual std::optional<bool> IsHungWindow(WindowId window) = 0;
-    // Asks the window to close (never forces); waits for the delivery at most timeoutMs.
-    virtual void SendCloseRequest(WindowId window, std::uint32_t timeoutMs) = 0;
+    // Whether the window can be asked to close (on X11: it takes WM_DELETE_WINDOW).
+    virtual bool TakesCloseRequest(WindowId window) { return IsWindow(window); }
+    // Asks the window to close (never forces); waits for the delivery at most timeoutMs. True
+    // when the request was delivered; false when the window cannot take one or it could not be
+    // sent.
+    virtual bool SendCloseRequest(WindowId window, std::uint32_t timeoutMs) = 0;
 
     // The number of top-level windows that belong to thread tid of process pid; -1 when the
     // thread has none (or the system cannot tell which thread owns a window).
@@ -84,13 +88,15 @@ public:
     std::vector<WindowId> DescendantWindows(WindowId) override { return {}; }
     bool IsWindow(WindowId) override { return false; }
     std::optional<bool> IsHungWindow(WindowId) override { return std::nullopt; }
-    void SendCloseRequest(WindowId, std::uint32_t) override {}
+    bool SendCloseRequest(WindowId, std::uint32_t) override { return false; }
 };
 
 // Queries built on the services, the same for every window system.
 
 // True at the first top-level window owned by the process.
 bool HasTopLevelWindow(CWindowServices& windows, ProcessId pid);
+// True when a window of the process's close list (BuildCloseList) can take a close request.
+bool CanRequestClose(CWindowServices& windows, ProcessId pid);
 // The first top-level window of the process, in the system's order, that has no owner.
 WindowId FindMainWindow(CWindowServices& windows, ProcessId pid);
 // Running / NotResponding from the process's main window; NotDefined without one or when the

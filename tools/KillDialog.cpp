@@ -80,11 +80,11 @@ private:
 
 bool StartKillRequest(bool polite, QDialog* dialog, QWidget* list, std::function<void()> refresh,
                       CProcessEnum& processes, const ProcessKey& process, bool report, bool wait,
-                      const QString& path, int* exitCode)
+                      const QString& path, const QString& name, int* exitCode)
 {
     auto host = std::make_shared<CGuiKillHost>(dialog, list, std::move(refresh));
     KillRequest request = MakeKillRequest(polite, std::move(host), processes, process, report,
-                                          path.toStdString());
+                                          path.toStdString(), name.toStdString());
     if (!StartKillRequest(std::move(request), wait, exitCode))
         return false;
     if (!wait && dialog)
@@ -148,7 +148,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_notify->setEnabled(m_processes.HasTopLevelWindow(process.pid));
+    m_notify->setEnabled(m_processes.CanRequestClose(process.pid));
     m_kill->setEnabled(process.pid != static_cast<ProcessId>(QCoreApplication::applicationPid()));
     UpdateReportBox();
 
@@ -174,6 +174,11 @@ void CKillDialog::SetIcon(const QIcon& icon)
     m_icon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
 }
 
+void CKillDialog::SetProcessName(const QString& name)
+{
+    m_name = name;
+}
+
 void CKillDialog::WriteSettings()
 {
     CSettings& s = GetSettings();
@@ -195,7 +200,7 @@ void CKillDialog::OnEnd(bool polite)
     if (wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool started = StartKillRequest(polite, this, m_list, m_refresh, m_processes, m_process,
-                                          report, wait, m_path, &exitCode);
+                                          report, wait, m_path, m_name, &exitCode);
     if (wait)
         QApplication::restoreOverrideCursor();
     // A waited request that ended the process closes the dialog with OK: the caller then

@@ -15,7 +15,7 @@ class QPushButton;
 
 // The confirmation before a process is ended (dialog 135): "Kill process NAME?" in bold, the
 // executable's icon, Kill (hard termination; disabled for the program's own process), Notify
-// (a close request to the process's windows; enabled only when it has a top-level window),
+// (a close request to the process's windows; enabled only when one of them can take one),
 // Cancel, and the boxes "Wait process termination" and "Report on fail" (the latter enabled only
 // while the former is unchecked; its value counts all the same). Both boxes start from the
 // settings and go back to them when the dialog is destroyed, whatever closed it.
@@ -39,6 +39,8 @@ public:
     void SetListWindow(QWidget* list, std::function<void()> refresh);
     // The executable's large icon; none is shown when it is null.
     void SetIcon(const QIcon& icon);
+    // The process's name: a failure report names it when the path is empty.
+    void SetProcessName(const QString& name);
 
     // Where the dialog goes for a wanted point, the dialog's size and the screen's area.
     static QPoint Placement(QPoint wanted, QSize size, const QRect& area);
@@ -54,6 +56,7 @@ private:
     ProcessKey m_process;
     CProcessEnum& m_processes;
     QString m_path;
+    QString m_name;
     QPoint m_wanted;
     QPointer<QWidget> m_list;
     std::function<void()> m_refresh;
@@ -70,9 +73,10 @@ private:
 // Starts a kill request (see KillRequest.h) from the GUI: polite for Notify; dialog the Kill
 // dialog it comes from, or nullptr; list and refresh what to refresh after a background request
 // ended the process (refresh runs on the GUI thread while list exists); report whether a failure
-// is reported with a message box (else a beep); wait whether it runs here. Without the wait, a
+// is reported with a message box naming the path, or the name for a process without a path,
+// and the system's reason (else a beep); wait whether it runs here. Without the wait, a
 // started request closes the dialog (Rejected). False when the worker could not be started.
 // With the wait, *exitCode gets 0 when the process ended, else 1.
 bool StartKillRequest(bool polite, QDialog* dialog, QWidget* list, std::function<void()> refresh,
                       CProcessEnum& processes, const ProcessKey& process, bool report, bool wait,
-                      const QString& path, int* exitCode = nullptr);
+                      const QString& path, const QString& name, int* exitCode = nullptr);

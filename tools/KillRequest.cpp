@@ -1,33 +1,66 @@
 // Kestrum - process viewer and task manager.
 #include "tools/KillRequest.h"
 
+#include <cerrno>
 #include <system_error>
 #include <thread>
 
 #include "res/StringTable.h"
 #include "util/Format.h"
+#include "util/NumberFormat.h"
 
 CKillRequestHost::~CKillRequestHost() = default;
 
 KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
                             CProcessEnum& processes, const ProcessKey& process, bool report,
-                            const std::string& path)
+                            const std::string& path, const std::string& name)
 {
     KillRequest r;
     r.polite = polite;
     r.process = process;
     r.waitSeconds = kKillWaitSeconds;
     r.processes = &processes;
-    r.reportText = report ? path : std::string();
+    r.reportText = report ? (path.empty() ? name : path) : std::string();
     r.host = std::move(host);
     return r;
 }
 
+std::string ProcessFailureReason(int error)
+{
+    switch (error) {
+    case 0: return "the system gave no reason";
+    case ESRCH: return "no such process";
+    case EPERM:
+    case EACCES: return "permission denied";
+    case ETIMEDOUT:
+        return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
+    case ENOTSUP: return "none of its windows takes a close request";
+    default: {
+        std::string text = GetSystemErrorText(error);
+        if (text.empty())
+            text = StrFormat("error %d", error);
+        if (text[0] >= 'A' && text[0] <= 'Z')
+            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        return text;
+    }
+    }
+}
+
+std::string KillFailureText(const std::string& reportText, int error)
+{
+    std::string reason = ProcessFailureReason(error);
+    if (reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return StrFormat(LoadString(61472).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
+}
+
 int RunKillRequest(KillRequest& request)
 {
+    errno = 0;
     const bool ended = request.processes &&
                        request.processes->EndProcess(request.process, request.polite,
                                                      request.waitSeconds);
+    const int error = errno;
     CKillRequestHost* host = request.host.get();
     if (ended) {
         if (host && !host->DialogExists())
@@ -40,8 +73,7 @@ int RunKillRequest(KillRequest& request)
         host->Beep();
         return 1;
     }
-    const std::string text = StrFormat(LoadString(61472).c_str(), request.reportText.c_str());
-    if (!host->ReportFailure(text))
+    if (!host->ReportFailure(KillFailureText(request.reportText, error)))
         host->DisableReports();
     return 1;
 }

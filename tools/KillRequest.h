@@ -19,8 +19,8 @@ public:
     virtual void RefreshList() = 0;
     // The default beep: a failure that is not to be reported.
     virtual void Beep() = 0;
-    // Shows "Cant kill\n<path>." with a "Report On Fail" check box, checked on entry; returns
-    // whether the box was still checked when the user closed it.
+    // Shows the failure text ("Cant kill\n<path>." and the reason) with a "Report On Fail" check
+    // box, checked on entry; returns whether the box was still checked when the user closed it.
     virtual bool ReportFailure(const std::string& text) = 0;
     // Turns failure reports off ("ReportOnFailedProcessTerm" = 0); from any thread.
     virtual void DisableReports() = 0;
@@ -34,7 +34,8 @@ struct KillRequest {
     ProcessKey process;
     std::int32_t waitSeconds = 5;  // always 5, whatever any setting says
     CProcessEnum* processes = nullptr;
-    // The path when failures are to be reported, else empty (a failure then only beeps).
+    // What a failure report names (the path, or the process name for a process without one)
+    // when failures are to be reported, else empty (a failure then only beeps).
     std::string reportText;
     std::shared_ptr<CKillRequestHost> host;
 };
@@ -42,10 +43,18 @@ struct KillRequest {
 // The request's wait: fixed, independent of any setting.
 inline constexpr std::int32_t kKillWaitSeconds = 5;
 
-// The request block of a kill request from its parts (report text = the path with report on).
+// The request block of a kill request from its parts (report text with report on: the path,
+// or the name when the path is empty).
 KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
                             CProcessEnum& processes, const ProcessKey& process, bool report,
-                            const std::string& path);
+                            const std::string& path, const std::string& name = {});
+
+// Why an act on a process failed, as a clause ("no such process", "permission denied"), from
+// the errno value the act left (ProcessControl.h).
+std::string ProcessFailureReason(int error);
+// The failure report of a request: string 61472 with the report text, then the reason as a
+// sentence of its own ("Cant kill\n/usr/bin/tail.\n\nPermission denied.").
+std::string KillFailureText(const std::string& reportText, int error);
 
 // Ends the process and tells the user what happened: on success the list is refreshed when the
 // dialog has gone meanwhile (an open dialog refreshes it itself when it closes); on failure the

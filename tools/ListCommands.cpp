@@ -20,6 +20,7 @@
 #include "util/FileIo.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
+#include "util/TextUtil.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<std::string> HeaderTexts(const QAbstractItemModel& model)
 {
     std::vector<std::string> out;
     for (int c = 0; c < model.columnCount(); ++c)
-        out.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        out.push_back(ExportCellText(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
 }
 
@@ -35,11 +36,21 @@ std::vector<std::string> RowTexts(const QAbstractItemModel& model, int row)
 {
     std::vector<std::string> out;
     for (int c = 0; c < model.columnCount(); ++c)
-        out.push_back(model.index(row, c).data(Qt::DisplayRole).toString().toStdString());
+        out.push_back(ExportCellText(model.index(row, c).data(Qt::DisplayRole).toString()));
     return out;
 }
 
 }  // namespace
+
+QString ListCellText(const std::string& bytes)
+{
+    return QString::fromStdU16String(Utf16FromBytes(bytes));
+}
+
+std::string ExportCellText(const QString& cell)
+{
+    return EscapeControlText(BytesFromUtf16(cell.toStdU16String()));
+}
 
 QByteArray ListExportBytes(const QAbstractItemModel& model)
 {
@@ -100,7 +111,7 @@ QString ListCellTextAt(const QAbstractItemView& list, QPoint globalPos)
     const QModelIndex index = list.indexAt(viewport->mapFromGlobal(globalPos));
     if (!index.isValid() || !viewport->rect().contains(viewport->mapFromGlobal(globalPos)))
         return {};
-    return index.data(Qt::DisplayRole).toString();
+    return QString::fromStdString(ExportCellText(index.data(Qt::DisplayRole).toString()));
 }
 
 QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
@@ -118,7 +129,8 @@ QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
         return {};
     QStringList cells;
     for (int c = 0; c < model->columnCount(); ++c)
-        cells.push_back(model->index(current.row(), c).data(Qt::DisplayRole).toString());
+        cells.push_back(QString::fromStdString(
+            ExportCellText(model->index(current.row(), c).data(Qt::DisplayRole).toString())));
     return cells.join(QLatin1Char('\t'));
 }
 

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <string>
+
 class QAbstractItemModel;
 class QAbstractItemView;
 class QMenu;
@@ -12,8 +14,17 @@ class QWidget;
 
 // Saving and copying of the program's lists (the process list, the detail bars).
 
+// The list cell for the bytes of a name or a path. Bytes that are not UTF-8 are kept (as lone
+// surrogates, see Utf16FromBytes), so a saved or copied list can name them; the list shows
+// them as the font draws such characters.
+QString ListCellText(const std::string& bytes);
+// What a saved or copied list holds for a cell: the cell's bytes with controls, invalid bytes
+// and backslashes written as visible escapes (EscapeControlText), so a row stays one line with
+// its columns.
+std::string ExportCellText(const QString& cell);
+
 // The saved form of a list: the header line, the rule, one line per row in display order, a tab
-// after every cell, CR LF line ends, UTF-8 (so every character of the list survives).
+// after every cell (each as ExportCellText gives it), CR LF line ends, UTF-8.
 QByteArray ListExportBytes(const QAbstractItemModel& model);
 
 // Asks for a file (the save dialog with the default name and the text-file filter) and writes
@@ -28,7 +39,7 @@ bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString
 
 // The text Copy puts on the clipboard for the pointer at globalPos: the text of the cell there
 // when it has one; else, while the selection-mark (current) row is selected, its cells joined
-// by tabs; else empty.
+// by tabs; else empty. Cells are copied as ExportCellText gives them.
 QString ListCopyText(const QAbstractItemView& list, QPoint globalPos);
 // Copy: puts ListCopyText for the pointer's position on the clipboard, or beeps when it is empty.
 void CopyListText(QAbstractItemView& list);
@@ -36,7 +47,8 @@ void CopyListText(QAbstractItemView& list, QPoint globalPos);
 // Whether Copy is enabled: the cell under the pointer holds text or the current row is selected.
 bool CanCopyListText(const QAbstractItemView& list, QPoint globalPos);
 bool CanCopyListText(const QAbstractItemView& list);
-// The text of the cell at a screen point; empty outside the rows.
+// The text Copy takes from the cell at a screen point (as ExportCellText gives it); empty
+// outside the rows.
 QString ListCellTextAt(const QAbstractItemView& list, QPoint globalPos);
 
 // Appends a separator and the "Copy" item (command 57634) to a context menu that has none.

@@ -1,6 +1,8 @@
 // Kestrum - process viewer and task manager.
 #include "tools/ListExport.h"
 
+#include "util/TextUtil.h"
+
 namespace {
 
 // Characters, not bytes: UTF-8 continuation bytes do not count.
@@ -23,6 +25,15 @@ void AppendCells(std::string& out, const std::vector<std::string>& cells)
 
 }  // namespace
 
+std::vector<std::string> EscapeCells(const std::vector<std::string>& cells)
+{
+    std::vector<std::string> out;
+    out.reserve(cells.size());
+    for (const std::string& c : cells)
+        out.push_back(EscapeControlText(c));
+    return out;
+}
+
 std::string FormatListText(const std::vector<std::string>& headers,
                            const std::vector<std::vector<std::string>>& rows,
                            const std::string& eol)
@@ -39,4 +50,15 @@ std::string FormatListText(const std::vector<std::string>& headers,
         out += eol;
     }
     return out;
+}
+
+std::string EscapedListText(const std::vector<std::string>& headers,
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::string& eol)
+{
+    std::vector<std::vector<std::string>> escaped;
+    escaped.reserve(rows.size());
+    for (const auto& row : rows)
+        escaped.push_back(EscapeCells(row));
+    return FormatListText(EscapeCells(headers), escaped, eol);
 }

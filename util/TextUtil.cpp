@@ -248,3 +248,76 @@ void AppendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+std::string EscapeControlText(const std::string& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    auto escapeByte = [](std::string& out, unsigned char b) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const std::uint32_t unit = DecodeNext(text, pos);
+        if (unit & kInvalidByte) {
+            escapeByte(out, static_cast<unsigned char>(unit & 0xFFu));
+        } else if (unit == '\t') {
+            out += "\\t";
+        } else if (unit == '\n') {
+            out += "\\n";
+        } else if (unit == '\r') {
+            out += "\\r";
+        } else if (unit == '\\') {
+            out += "\\\\";
+        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
+            for (std::size_t i = start; i < pos; ++i)
+                escapeByte(out, static_cast<unsigned char>(text[i]));
+        } else {
+            out.append(text, start, pos - start);
+        }
+    }
+    return out;
+}
+
+std::u16string Utf16FromBytes(const std::string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::uint32_t unit = DecodeNext(text, pos);
+        if (unit & kInvalidByte) {
+            out += static_cast<char16_t>(0xDC00u + (unit & 0xFFu));
+        } else if (unit >= 0x10000) {
+            const std::uint32_t offset = unit - 0x10000;
+            out += static_cast<char16_t>(0xD800u + (offset >> 10));
+            out += static_cast<char16_t>(0xDC00u + (offset & 0x3FFu));
+        } else {
+            out += static_cast<char16_t>(unit);
+        }
+    }
+    return out;
+}
+
+std::string BytesFromUtf16(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += static_cast<char>(u - 0xDC00);
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}

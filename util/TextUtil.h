@@ -34,3 +34,20 @@ void AppendUtf8(std::string& out, char32_t c);
 // Simple Unicode case mapping of one code point (platform part; identity where unknown).
 char32_t UpperCaseCodePoint(char32_t c);
 char32_t LowerCaseCodePoint(char32_t c);
+
+// The text of a cell in an output that holds one record per line with tab-separated cells (the
+// command-line tool's lists, saved and copied lists): everything a terminal or a reader of the
+// lines would act on instead of showing is written as a visible escape, so a record stays one
+// line with its columns and the result is valid UTF-8. Tab, line feed and carriage return
+// become \t, \n and \r; each byte of the other C0 controls, of DEL, of the C1 controls
+// (U+0080-U+009F, which terminals may obey too) and of an invalid sequence becomes \xNN (two
+// lower-case hex digits); a backslash becomes \\. Every other character stays as it is. Each
+// \xNN stands for one byte of the input, so the input's bytes can be told from the output.
+std::string EscapeControlText(const std::string& text);
+
+// UTF-16 of UTF-8 text that keeps invalid bytes: each byte of an invalid sequence becomes the
+// lone low surrogate U+DC00 + byte (U+DC80-U+DCFF), which no valid text holds.
+std::u16string Utf16FromBytes(const std::string& text);
+// The reverse of Utf16FromBytes: those lone surrogates become their bytes again; any other lone
+// surrogate becomes U+FFFD.
+std::string BytesFromUtf16(const std::u16string& text);

@@ -165,10 +165,16 @@ bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t 
         return false;
     const std::uint32_t timeoutMs =
         waitSeconds > 0 ? static_cast<std::uint32_t>(waitSeconds) * 1000u : 0u;
+    bool delivered = false;
     for (WindowId w : windows)
-        m_windows.SendCloseRequest(w, timeoutMs);
-    if (waitSeconds <= 0)
-        return true;
+        delivered = m_windows.SendCloseRequest(w, timeoutMs) || delivered;
+    if (waitSeconds <= 0) {
+        // Without a wait the result is all the caller learns: a request that reached no window
+        // did nothing.
+        if (!delivered)
+            errno = ENOTSUP;
+        return delivered;
+    }
     return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
 }
 

@@ -187,6 +187,11 @@ bool CLinuxProcessEnum::HasTopLevelWindow(ProcessId pid)
     return ::HasTopLevelWindow(m_windows, pid);
 }
 
+bool CLinuxProcessEnum::CanRequestClose(ProcessId pid)
+{
+    return ::CanRequestClose(m_windows, pid);
+}
+
 bool CLinuxProcessEnum::EndProcess(const ProcessKey& process, bool polite,
                                    std::int32_t waitSeconds)
 {

@@ -55,6 +55,7 @@ public:
     bool IsFileReplaced() override { return m_current.fileReplaced; }
     std::int32_t GetThreadCount() override { return m_current.entry.threadCount; }
     bool HasTopLevelWindow(ProcessId pid) override;
+    bool CanRequestClose(ProcessId pid) override;
     std::uint64_t GetStartTime() override { return m_current.entry.startTime; }
     CWindowServices& Windows() override { return m_windows; }
     // The numeric entries of the procfs root. Safe to call from any thread.

@@ -804,7 +804,14 @@ std::optional<bool> CX11WindowServices::IsHungWindow(WindowId window)
     return it == m->snap.hung.end() ? std::nullopt : it->second;
 }
 
-void CX11WindowServices::SendCloseRequest(WindowId window, std::uint32_t timeoutMs)
+bool CX11WindowServices::TakesCloseRequest(WindowId window)
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    const Impl::Window* w = m->Find(window);
+    return w != nullptr && w->deletable;
+}
+
+bool CX11WindowServices::SendCloseRequest(WindowId window, std::uint32_t timeoutMs)
 {
     std::lock_guard<std::mutex> lock(m->mutex);
     SigpipeGuard guard;
@@ -812,7 +819,7 @@ void CX11WindowServices::SendCloseRequest(WindowId window, std::uint32_t timeout
     // Without WM_DELETE_WINDOW a client has no way to be asked; a window manager given
     // _NET_CLOSE_WINDOW for such a window may kill the client instead, so nothing is sent.
     if (m->c == nullptr || w == nullptr || !w->deletable)
-        return;
+        return false;
     if (m->wmCloses) {
         // The window manager forwards WM_DELETE_WINDOW and runs its own hang handling.
         xcb_ewmh_request_close_window(&m->ewmh, m->screen, w->id, XCB_CURRENT_TIME,
@@ -830,8 +837,11 @@ void CX11WindowServices::SendCloseRequest(WindowId window, std::uint32_t timeout
     }
     // The server takes the request in order; a round trip shows it was delivered. X gives no
     // answer from the client itself, so the wait is never longer than the server's.
-    if (timeoutMs > 0 ? !m->Sync() : xcb_flush(m->c) <= 0)
+    if (timeoutMs > 0 ? !m->Sync() : xcb_flush(m->c) <= 0) {
         m->Disconnect();
+        return false;
+    }
+    return true;
 }
 
 std::int32_t CX11WindowServices::CountThreadWindows(ProcessId pid, ProcessId tid)

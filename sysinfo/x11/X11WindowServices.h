@@ -46,7 +46,9 @@ public:
     std::vector<WindowId> DescendantWindows(WindowId window) override;
     bool IsWindow(WindowId window) override;
     std::optional<bool> IsHungWindow(WindowId window) override;
-    void SendCloseRequest(WindowId window, std::uint32_t timeoutMs) override;
+    // Only windows with WM_DELETE_WINDOW in WM_PROTOCOLS can be asked to close.
+    bool TakesCloseRequest(WindowId window) override;
+    bool SendCloseRequest(WindowId window, std::uint32_t timeoutMs) override;
     // X11 windows belong to a client, not to a thread: the main thread (tid = pid) is given the
     // number of the process's client windows, dialogs included; other threads get -1.
     std::int32_t CountThreadWindows(ProcessId pid, ProcessId tid) override;

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,3 +189,158 @@ TEST(Cli, PriorityByNameAndNumber)
 }
 
 }  // namespace
+
+namespace {
+
+// Every line of a list holds as many cells as its header line; the lines whose first cell is
+// the given process id.
+std::vector<std::vector<std::string>> RowsOfPid(const std::string& out, pid_t pid)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = Lines(out);
+    if (lines.size() < 2) {
+        ADD_FAILURE() << "no header: " << out;
+        return rows;
+    }
+    const std::size_t columns = SplitCells(lines[0]).size();
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::string> cells = SplitCells(lines[i]);
+        EXPECT_EQ(cells.size(), columns) << lines[i];
+        if (!cells.empty() && cells[0] == std::to_string(pid))
+            rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+bool HasControlBytes(const std::string& text)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Cli, ProcessesEscapesControlsInFileNamesAndProcessNames)
+{
+    // A copy of the test child whose file name holds a tab, a line feed and "clear the screen".
+    char dir[] = "/tmp/kes-cli-name-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string name = "kes\tchild\n\x1b[2J";
+    const std::string path = std::string(dir) + "/" + name;
+    {
+        std::ifstream in(TestChildPath(), std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    TestChild odd = TestChild::Program({path}, true);
+
+    // A process that names itself with prctl, as any local user can.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t named = ::fork();
+    if (named == 0) {
+        ::prctl(PR_SET_NAME, "x\x1b[2Jy\tz\xff", 0, 0, 0);
+        ::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    const CliResult r = RunCli({"processes", "--pid"});
+    // Another user cannot read the executable's link, so the tool shows that user the name the
+    // process gave itself.
+    std::string asNobody;
+    if (::geteuid() == 0) {
+        char outPath[] = "/tmp/kes-cli-out-XXXXXX";
+        const int outFd = ::mkstemp(outPath);
+        const pid_t cli = ::fork();
+        if (cli == 0) {
+            ::dup2(outFd, STDOUT_FILENO);
+            if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)
+                ::execl(KES_CLI_PATH, KES_CLI_PATH, "processes", "--pid",
+                        static_cast<char*>(nullptr));
+            ::_exit(91);
+        }
+        ::waitpid(cli, nullptr, 0);
+        ::close(outFd);
+        asNobody = Slurp(outPath);
+        ::unlink(outPath);
+    }
+    ::kill(named, SIGKILL);
+    ::waitpid(named, nullptr, 0);
+    ::unlink(path.c_str());
+    ::rmdir(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(HasControlBytes(r.out));
+    const auto oddRows = RowsOfPid(r.out, odd.pid());
+    ASSERT_EQ(oddRows.size(), 1u) << r.out;
+    EXPECT_EQ(oddRows[0][1], "kes\\tchild\\n\\x1b[2J");
+    EXPECT_EQ(oddRows[0][2], std::string(dir) + "/kes\\tchild\\n\\x1b[2J");
+    if (::geteuid() != 0)
+        return;
+    EXPECT_FALSE(HasControlBytes(asNobody));
+    const auto namedRows = RowsOfPid(asNobody, named);
+    ASSERT_EQ(namedRows.size(), 1u) << asNobody;
+    EXPECT_EQ(namedRows[0][1], "x\\x1b[2Jy\\tz\\xff");
+    const auto oddByName = RowsOfPid(asNobody, odd.pid());
+    ASSERT_EQ(oddByName.size(), 1u) << asNobody;
+    EXPECT_EQ(oddByName[0][1], "kes\\tchild\\n\\x1b[2J");
+}
+
+TEST(Cli, ProcessesOverAFixtureTreeKeepsOneLinePerProcess)
+{
+    // The tool reads /proc: a private mount namespace shows it the fixture tree there.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the fixture over /proc";
+    // The sanitizers' runtime reads the tool's own entry in /proc, which the fixture has not.
+    if (Slurp(KES_CLI_PATH).find("__asan_init") != std::string::npos)
+        GTEST_SKIP() << "a sanitizer build of the tool needs the real /proc";
+    const std::string fixture = std::string(KES_TEST_DATA_DIR) + "/procfs-names";
+    char outPath[] = "/tmp/kes-cli-out-XXXXXX";
+    const int outFd = ::mkstemp(outPath);
+    ASSERT_GE(outFd, 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(fixture.c_str(), "/proc", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(90);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::execl(KES_CLI_PATH, KES_CLI_PATH, "processes", "--pid", static_cast<char*>(nullptr));
+        ::_exit(91);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(outFd);
+    const std::string out = Slurp(outPath);
+    ::unlink(outPath);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 90)
+        GTEST_SKIP() << "no private mount namespace here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(HasControlBytes(out));
+    const std::vector<std::string> lines = Lines(out);
+    // The header, the rule and the fixture's three processes.
+    ASSERT_EQ(lines.size(), 5u) << out;
+    struct Case {
+        pid_t pid;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {700, "tab\\there", "/opt/a\\tb\\nc/tab\\there"},
+        {701, "esc\\x1b[2J\\x07", "/opt/caf\xc3\xa9\\xff\\xfe\\\\x41/esc\\x1b[2J\\x07"},
+        {702, "c1\\xc2\\x9b2J\\x7f", ""},
+    };
+    for (const Case& c : cases) {
+        const auto rows = RowsOfPid(out, c.pid);
+        ASSERT_EQ(rows.size(), 1u) << c.pid;
+        EXPECT_EQ(rows[0][1], c.name) << c.pid;
+        EXPECT_EQ(rows[0][2], c.path) << c.pid;
+    }
+}

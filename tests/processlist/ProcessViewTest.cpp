@@ -74,7 +74,7 @@ public:
     std::vector<WindowId> DescendantWindows(WindowId) override { return {}; }
     bool IsWindow(WindowId w) override { return w >= 1 && w <= owners.size(); }
     std::optional<bool> IsHungWindow(WindowId) override { return std::nullopt; }
-    void SendCloseRequest(WindowId, std::uint32_t) override {}
+    bool SendCloseRequest(WindowId, std::uint32_t) override { return false; }
     bool TopLevelWindows(std::vector<WindowId>& out) override
     {
         out.clear();

@@ -97,7 +97,11 @@ public:
     std::vector<WindowId> DescendantWindows(WindowId w) override { return wins.at(w).descendants; }
     bool IsWindow(WindowId w) override { return wins.count(w) != 0; }
     std::optional<bool> IsHungWindow(WindowId w) override { return wins.at(w).hung; }
-    void SendCloseRequest(WindowId w, std::uint32_t) override { closed.push_back(w); }
+    bool SendCloseRequest(WindowId w, std::uint32_t) override
+    {
+        closed.push_back(w);
+        return true;
+    }
 };
 
 TEST(WindowQueries, CloseListOrderSkipsOtherProcesses)

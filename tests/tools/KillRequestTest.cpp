@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -135,7 +138,7 @@ TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
         EXPECT_EQ(host->disables, c.disables);
         EXPECT_EQ(host->refreshes, 0);
         if (c.report) {
-            EXPECT_EQ(host->reportText, "Cant kill\n/opt/a b/sleep.");
+            EXPECT_EQ(host->reportText, "Cant kill\n/opt/a b/sleep.\n\nNo such process.");
         }
     }
     EXPECT_TRUE(child.Alive());
@@ -145,6 +148,67 @@ TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
     ASSERT_TRUE(StartKillRequest(MakeKillRequest(true, host, Processes(), stale, false, "/x"), false));
     ASSERT_TRUE(host->WaitForAny(10000));
     EXPECT_EQ(host->beeps, 1);
+    EXPECT_TRUE(child.Alive());
+}
+
+// Runs body in a child process as user nobody; what it returns comes back as text.
+std::string AsNobody(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "(no pipe)";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out = "(cannot become nobody)";
+        if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)
+            out = body();
+        ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(KillRequest, RefusedKillReportsTheReasonWithThePathOrTheName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process another user may not touch";
+    TestChild child;
+    const ProcessKey key = KeyOf(child.pid());
+    ProcessKey stale = key;
+    stale.startTime += 1;
+    struct Case {
+        ProcessKey process;
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {key, "/usr/bin/sleep", "Cant kill\n/usr/bin/sleep.\n\nPermission denied."},
+        {key, "", "Cant kill\nsleep.\n\nPermission denied."},  // a row without a path
+        {stale, "", "Cant kill\nsleep.\n\nNo such process."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string shown = AsNobody([&] {
+            auto host = std::make_shared<RecordingHost>();
+            int exitCode = -1;
+            if (!StartKillRequest(MakeKillRequest(false, host, Processes(), c.process, true,
+                                                  c.path, "sleep"),
+                                  true, &exitCode))
+                return std::string("(not started)");
+            if (exitCode != 1 || host->beeps != 0 || host->reports != 1)
+                return "(exit " + std::to_string(exitCode) + ", beeps " +
+                       std::to_string(host->beeps) + ")";
+            return host->reportText;
+        });
+        EXPECT_EQ(shown, c.text);
+    }
     EXPECT_TRUE(child.Alive());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "../sysinfo/linux/TestChild.h"
 #include "processlist/ProcessView.h"
 #include "sysinfo/ProcessEnum.h"
+#include "tools/KillDialog.h"
 
 namespace {
 
@@ -62,6 +64,40 @@ TEST(NotifyX11, ClosesTheWindowsOfTheProgramAndItExits)
     while (RowOf(view, client.pid()) >= 0 && std::chrono::steady_clock::now() < gone)
         QTest::qWait(50);
     EXPECT_LT(RowOf(view, client.pid()), 0);
+}
+
+TEST(NotifyX11, DisabledForAProgramWhoseWindowsTakeNoCloseRequest)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    TestChild client = TestChild::Program(
+        {std::string(KES_TEST_HELPER_DIR) + "/kes-x11client", "--windows", "2", "--no-delete"},
+        true);
+    CProcessView view(GetProcessEnum());
+    view.resize(900, 500);
+    view.show();
+    // Its windows show (the row is drawn as an application's) ...
+    bool shown = false;
+    int row = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        view.Refill();
+        row = RowOf(view, client.pid());
+        shown = row >= 0 && view.Model().RowAt(row).record.hasWindow;
+        if (!shown)
+            QTest::qWait(100);
+    }
+    ASSERT_TRUE(shown) << "the test client's windows never showed";
+    // ... but none of them can be asked to close: Notify is disabled, in the list and in the
+    // Kill dialog.
+    view.selectionModel()->setCurrentIndex(
+        view.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    CCmdUI ui;
+    ASSERT_TRUE(view.QueryCommand(cmd::ID_NOTIFY, ui));
+    EXPECT_FALSE(ui.Enabled());
+    CKillDialog dialog(view.GetSelectedKey(), GetProcessEnum(), view.GetSelectedPath(), {-1, -1});
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("notify"))->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("kill"))->isEnabled());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "../sysinfo/linux/TestChild.h"
 #include "bars/FileMenu.h"
 #include "bars/FileProperties.h"
+#include "processlist/ProcessModel.h"
 #include "processlist/ProcessView.h"
 #include "shell/FileDialogEx.h"
 #include "shell/GuiUtil.h"
@@ -284,16 +285,38 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
     QString shown;
     AnswerOptionBox(false, &shown);
     ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale, true,
-                                 false, QStringLiteral("/opt/x/sleep")));
+                                 false, QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
     EXPECT_TRUE(WaitFor([] { return GetSettings().reportOnFailedTerm.load() == 0; }));
-    EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep."));
+    EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep.\n\nNo such process."));
 
     std::atomic<int> beeps{0};
     SetBeepHandler([&] { ++beeps; });
     ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale,
                                  GetSettings().reportOnFailedTerm.load() != 0, false,
-                                 QStringLiteral("/opt/x/sleep")));
+                                 QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
     EXPECT_TRUE(WaitFor([&] { return beeps.load() == 1; }));
+    EXPECT_TRUE(ProcessRuns(child.pid()));
+}
+
+TEST_F(KillFlowTest, RefusedKillOfARowWithoutAPathShowsTheNameAndTheReason)
+{
+    // The identity of a process that has ended: the system answers "no such process".
+    TestChild child;
+    ProcessKey stale = KeyOf(child.pid());
+    stale.startTime += 1;
+    GetSettings().waitForTermination = 1;
+    GetSettings().reportOnFailedTerm = 1;
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    CKillDialog dialog(stale, Processes(), QString(), {-1, -1});
+    dialog.SetProcessName(QStringLiteral("kworker"));
+    dialog.show();
+    QString shown;
+    AnswerOptionBox(true, &shown);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kill")), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Cant kill\nkworker.\n\nNo such process."));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(ProcessRuns(child.pid()));
 }
 
@@ -431,6 +454,47 @@ TEST(FileDialogEx, NameFiltersForQt)
 {
     EXPECT_EQ(CFileDialogEx::NameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||")),
               (QStringList{"Text Files (*.txt)", "All Files (*)"}));
+}
+
+TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
+{
+    // A process list row as a snapshot gives it: a name and a path with a tab, a line feed, a
+    // terminal escape, a backslash and bytes that are not UTF-8.
+    ProcessRow p;
+    p.key = {4242, 1};
+    p.cells = {"a\tb\nc", "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
+               "Not Defined"};
+    CProcessModel model;
+    model.Refresh({p}, -1);
+    const QByteArray row = "a\\tb\\nc\t/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9\t1\t1\tNormal (32)\t8\t0\t"
+                           "Not Defined\t\r\n";
+    const QByteArray bytes = ListExportBytes(model);
+    EXPECT_TRUE(bytes.endsWith("\r\n" + row)) << bytes.toStdString();
+    EXPECT_EQ(bytes.count('\n'), 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    QString error;
+    ASSERT_TRUE(WriteListFile(model, path, &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+
+    // Copy: a cell alone, and the selected row.
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(600, 200);
+    view.show();
+    // The list draws cells that keep bytes which are not UTF-8.
+    EXPECT_FALSE(view.grab().isNull());
+    const QPoint pathCell =
+        view.viewport()->mapToGlobal(view.visualRect(model.index(0, ColPath)).center());
+    EXPECT_EQ(ListCopyText(view, pathCell).toUtf8(), QByteArray("/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9"));
+    view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    const QPoint outside = view.viewport()->mapToGlobal(QPoint(5, 190));
+    EXPECT_EQ(ListCopyText(view, outside).toUtf8() + "\t\r\n", row);
 }
 
 TEST(FileMenu, MenuForAFileAndNoneForAMissingOne)

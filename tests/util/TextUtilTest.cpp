@@ -289,3 +289,37 @@ TEST(TextUtilTest, NormalizeNumberText)
 }
 
 }
+
+TEST(EscapeControlText, WritesControlsInvalidBytesAndBackslashVisibly)
+{
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain name", "plain name"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"del\x7f", "del\\x7f"},
+        {"C:\\dir\\x41", "C:\\\\dir\\\\x41"},           // a backslash can never start an escape
+        {"bad\xff\xfe", "bad\\xff\\xfe"},               // invalid bytes
+        {"cut\xc3", "cut\\xc3"},                        // a sequence cut short
+        {"\xc0\xaf", "\\xc0\\xaf"},                     // overlong "/"
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},            // an encoded surrogate
+        {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},        // C1 control U+009B, byte by byte
+        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlText(c.in), c.out) << c.in;
+}
+
+TEST(EscapeControlText, Utf16KeepsInvalidBytesBothWays)
+{
+    const std::string bytes = "a\xff/\xc3\xa9\xc3/\xf0\x9f\x82\x80\xed\xb2\x80\t";
+    const std::u16string wide = Utf16FromBytes(bytes);
+    EXPECT_EQ(wide, (std::u16string{u'a', 0xDCFF, u'/', 0xE9, 0xDCC3, u'/', 0xD83C, 0xDC80,
+                                    0xDCED, 0xDCB2, 0xDC80, u'\t'}));
+    EXPECT_EQ(BytesFromUtf16(wide), bytes);
+    // Lone surrogates that no byte gave become U+FFFD.
+    EXPECT_EQ(BytesFromUtf16(std::u16string{0xD800, u'x', 0xDC41}), "\xef\xbf\xbdx\xef\xbf\xbd");
+}

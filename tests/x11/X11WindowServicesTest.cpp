@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -157,6 +158,43 @@ TEST(X11Close, WindowsThatCannotBeAskedOrRefuse)
         const std::optional<std::string> line = client->ReadLine(300);
         if (c.expectedFirstLine)
             EXPECT_EQ(line.value_or(""), c.expectedFirstLine);
+        else
+            EXPECT_FALSE(line.has_value()) << *line;
+        EXPECT_TRUE(client->Alive());
+    }
+}
+
+TEST(X11Close, WithoutAWaitAWindowlessRequestIsAFailure)
+{
+    REQUIRE_DISPLAY();
+    struct Case {
+        std::vector<std::string> args;
+        bool takes;  // a window takes the request
+    };
+    const Case cases[] = {
+        {{"--windows", "2", "--dialogs", "1", "--no-delete"}, false},
+        {{"--windows", "1", "--ignore-close"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CX11WindowServices services;
+        CLinuxProcessControl control("/proc", services);
+        CLinuxProcessEnum processes("/proc", CLinuxProcessEnum::DefaultSystemDirs(), services);
+        auto client = StartClient(c.args);
+        const int windows = c.takes ? 1 : 3;
+        ASSERT_TRUE(WaitForWindows(services, client->pid(), windows));
+        const ProcessId pid = static_cast<ProcessId>(client->pid());
+        EXPECT_TRUE(HasTopLevelWindow(services, pid));
+        // Notify is offered only for a process one of whose windows can be asked.
+        EXPECT_EQ(processes.CanRequestClose(pid), c.takes);
+        errno = 0;
+        EXPECT_EQ(control.RequestClose(KeyOf(client->pid()), 0), c.takes);
+        if (!c.takes) {
+            EXPECT_EQ(errno, ENOTSUP);
+        }
+        const std::optional<std::string> line = client->ReadLine(500);
+        if (c.takes)
+            EXPECT_EQ(line.value_or(""), "ignore top0");
         else
             EXPECT_FALSE(line.has_value()) << *line;
         EXPECT_TRUE(client->Alive());

@@ -90,8 +90,11 @@ TEST(ProcessControl, PoliteRequestToWindowlessProcess)
 {
     TestChild child;
     const ProcessKey key = KeyOf(child.pid());
-    // Nothing to send to: without a wait that is done at once; with one it fails after it.
-    EXPECT_TRUE(RequestClose(key, 0));
+    // Nothing to send to: without a wait that fails at once (no request was delivered); with
+    // one it fails after it.
+    errno = 0;
+    EXPECT_FALSE(RequestClose(key, 0));
+    EXPECT_EQ(errno, ENOTSUP);
     const auto t = Clock::now();
     EXPECT_FALSE(GetProcessEnum().EndProcess(key, true, 5));
     const double took = SecondsSince(t);
