@@ -135,7 +135,10 @@ QMenu* BuildShellFileMenu(QWidget* owner, const QString& path)
     menu->addSeparator();
     QAction* copy = menu->addAction(Text(61614));
     copy->setObjectName(QStringLiteral("copyPath"));
-    QObject::connect(copy, &QAction::triggered, menu, [full] { SetClipboardText(full); });
+    QObject::connect(copy, &QAction::triggered, menu, [full] {
+        if (!SetClipboardText(full))
+            MessageBeep();
+    });
     QAction* props = menu->addAction(Text(61615));
     props->setObjectName(QStringLiteral("properties"));
     QObject::connect(props, &QAction::triggered, menu, [full, owner] { ShowFileProperties(full, owner); });

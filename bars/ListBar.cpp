@@ -191,7 +191,8 @@ void CListBar::ShowContextMenu(QPoint globalPos)
     const QAction* chosen = menu->exec(globalPos);
     const cmd::Id id = chosen ? CommandOf(chosen) : 0;
     if (id == cmd::ID_EDIT_COPY && chosen != m_router->Action(cmd::ID_EDIT_COPY)) {
-        SetClipboardText(ListCellTextAt(*m_list, globalPos));
+        if (!SetClipboardText(ListCellTextAt(*m_list, globalPos)))
+            MessageBeep();
     } else if (m_offersViewers && id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
         ViewerContext context;
         context.path = GetSelectedPath().toStdString();

@@ -601,7 +601,8 @@ void CProcessView::RunContextCommand(cmd::Id id, QPoint globalPos)
         return;
     if (id == cmd::ID_EDIT_COPY) {
         // Copy from the context menu takes the clicked cell, even an empty one.
-        SetClipboardText(ListCellTextAt(*this, globalPos));
+        if (!SetClipboardText(ListCellTextAt(*this, globalPos)))
+            MessageBeep();
         return;
     }
     ViewerContext context;

@@ -137,10 +137,9 @@ QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
 void CopyListText(QAbstractItemView& list, QPoint globalPos)
 {
     const QString text = ListCopyText(list, globalPos);
-    if (text.isEmpty())
+    // Nothing to copy, or a clipboard that refused the text: the beep says nothing was copied.
+    if (text.isEmpty() || !SetClipboardText(text))
         MessageBeep();
-    else
-        SetClipboardText(text);
 }
 
 void CopyListText(QAbstractItemView& list)

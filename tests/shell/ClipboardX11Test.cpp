@@ -10,7 +10,11 @@
 
 #include <cstring>
 
+#include <QStandardItemModel>
+#include <QTableView>
+
 #include "shell/GuiUtil.h"
+#include "tools/ListCommands.h"
 
 namespace {
 
@@ -68,4 +72,35 @@ TEST(ClipboardX11, AWriteTheServerIgnoresIsReportedAsFailed)
     QThread::msleep(50);  // the server's clock moves past the time Qt knows
     ASSERT_TRUE(other.Take());
     EXPECT_FALSE(SetClipboardText(QStringLiteral("second")));
+}
+
+// Copy of a selected row while another client holds the clipboard: the user hears that nothing
+// was copied, as for an empty list.
+// Like every test here it needs a fresh process (ctest runs each alone): after another owner, the
+// selection's last change is newer than any time this process's Qt knows.
+TEST(ClipboardX11, CopyThatTheClipboardRefusesBeeps)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    QStandardItemModel model(1, 2);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("sleep")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("/usr/bin/sleep")));
+    QTableView list;
+    list.setModel(&model);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    int beeps = 0;
+    SetBeepHandler([&beeps] { ++beeps; });
+    const QPoint outside(-10000, -10000);
+    CopyListText(list, outside);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sleep\t/usr/bin/sleep");
+
+    OtherOwner other;
+    QThread::msleep(50);
+    ASSERT_TRUE(other.Take());
+    CopyListText(list, outside);
+    EXPECT_EQ(beeps, 1);
+    SetBeepHandler({});
 }
