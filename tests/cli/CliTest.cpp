@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "sysinfo/linux/LinuxPriority.h"
+#include "tools/ProcessColumns.h"
 
 extern char** environ;
 
@@ -96,7 +98,8 @@ TEST(Cli, ProcessesListsASleepingChild)
 
     const std::vector<std::string> expected = {
         std::to_string(sleeper.pid()), "sleep", "/usr/bin/sleep", std::to_string(::getpid()),
-        "1", "Normal (32)", "8", "0", "Not Defined"};
+        "1", PriorityClassText(StartingPriorityClass()),
+        std::to_string(ClassBasePriority(StartingPriorityClass())), "0", "Not Defined"};
     bool found = false;
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const std::vector<std::string> cells = SplitCells(lines[i]);
@@ -149,7 +152,7 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
 }
 
 TEST(Cli, Help)

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "../sysinfo/linux/TestChild.h"
@@ -313,7 +314,14 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     for (int i = 0; i < editor->count(); ++i)
         items << editor->itemText(i);
     EXPECT_EQ(items, (QStringList{"Real Time", "High", "Normal", "Idle"}));
-    EXPECT_EQ(editor->currentText(), QStringLiteral("Normal"));
+    // The child has the class this test started with (Normal at nice 0); a class the editor
+    // does not offer selects no entry.
+    const std::map<std::uint32_t, QString> offered = {{REALTIME_PRIORITY_CLASS, "Real Time"},
+                                                      {HIGH_PRIORITY_CLASS, "High"},
+                                                      {NORMAL_PRIORITY_CLASS, "Normal"},
+                                                      {IDLE_PRIORITY_CLASS, "Idle"}};
+    const auto start = offered.find(StartingPriorityClass());
+    EXPECT_EQ(editor->currentText(), start == offered.end() ? QString() : start->second);
     EXPECT_TRUE(editor->isVisible());
     const QRect cell = view->visualRect(view->Model().index(row, ColProcessPriority));
     EXPECT_EQ(editor->geometry().left(), cell.left() + 1);

@@ -69,7 +69,7 @@ TEST(ProcessControl, ActsOnlyOnTheProcessOfTheKey)
     EXPECT_TRUE(WaitForProcessEnd(stale, 1));  // cannot be opened: counts as ended
     EXPECT_FALSE(child.Reap(100));
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
 }
 
 TEST(ProcessControl, WaitForProcessEnd)
@@ -174,7 +174,7 @@ TEST(ProcessControl, RefusedActsAreFailures)
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
 }
 
 // In a private PID namespace (where ids are small and the next one can be chosen), a process
@@ -223,7 +223,7 @@ int PidReuseScenario()
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (result == 0 && (::waitpid(b, nullptr, WNOHANG) != 0 || ::kill(b, 0) != 0))
         result = 26;  // the newcomer was hit
-    if (result == 0 && ::getpriority(PRIO_PROCESS, static_cast<id_t>(b)) != 0)
+    if (result == 0 && ::getpriority(PRIO_PROCESS, static_cast<id_t>(b)) != StartingNice())
         result = 27;
     // The newcomer's own key does reach it.
     if (result == 0 && !control.TerminateAndWait(KeyOf(b), 5))

@@ -5,6 +5,7 @@
 
 #include "sysinfo/ProcessEnum.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,9 @@ ProcessKey KeyOf(pid_t pid);
 
 // The thread ids of a process, from /proc.
 std::vector<pid_t> ThreadIds(pid_t pid);
+
+// The nice value this test process started with: children inherit it, and a test may run
+// under nice, so expectations about a child's priority are relative to it.
+int StartingNice();
+// The priority class a child started now has: the class of this process's scheduling.
+std::uint32_t StartingPriorityClass();
