@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
+#include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
 #include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ThreadHolder.h"
@@ -284,12 +286,16 @@ TEST(LinuxThreadEnumTest, WalksTheThreadsOfAChild)
     CNullWindowServices windows;
     CThreadHolder holder;
     CLinuxThreadEnum threads("/proc", windows, holder);
+    // Every thread has the nice this test started with: base 8, "8 ()", at nice 0.
+    const std::int32_t base =
+        ThreadBasePriority(StartingPriorityClass(), {SCHED_OTHER, 0, StartingNice()});
+    const std::string baseText = std::to_string(base) + " (" + ThreadPriorityName(base) + ")";
     std::vector<pid_t> seen;
     for (ThreadId t = threads.First(static_cast<ProcessId>(child.pid())); t != kNoThread; t = threads.Next()) {
         seen.push_back(static_cast<pid_t>(t));
-        EXPECT_EQ(threads.GetBasePriority(), 8);
+        EXPECT_EQ(threads.GetBasePriority(), base);
         EXPECT_EQ(threads.GetDeltaPriority(), 0);
-        EXPECT_EQ(threads.GetBasePriorityText(), "8 ()");
+        EXPECT_EQ(threads.GetBasePriorityText(), baseText);
         EXPECT_EQ(threads.CountThreadWindows(t), -1);
     }
     std::sort(seen.begin(), seen.end());
