@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "../sysinfo/linux/TestChild.h"
@@ -72,11 +73,14 @@ QWidget* FindTopLevel(const char* name)
 // Answers the next option box: sets its first check box, then presses OK.
 void AnswerOptionBox(bool keepChecked, QString* text = nullptr)
 {
+    // The pending timer holds the answer; the answer itself only refers to itself weakly, so
+    // it is freed after its last run.
     auto answer = std::make_shared<std::function<void()>>();
-    *answer = [=] {
+    *answer = [text, keepChecked, self = std::weak_ptr(answer)] {
         QWidget* box = FindTopLevel(kOptionBoxName);
         if (!box) {
-            QTimer::singleShot(20, *answer);
+            if (auto again = self.lock())
+                QTimer::singleShot(20, [again] { (*again)(); });
             return;
         }
         if (text)
@@ -85,7 +89,7 @@ void AnswerOptionBox(bool keepChecked, QString* text = nullptr)
         QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                           Qt::LeftButton);
     };
-    QTimer::singleShot(0, *answer);
+    QTimer::singleShot(0, [answer] { (*answer)(); });
 }
 
 // Ended children are reaped at once, so an ended child leaves no zombie row in the list.
