@@ -135,6 +135,8 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
     } cases[] = {
         {{"kill", "999999"}, 1, "no such process"},
         {{"priority", "999999", "Normal"}, 1, "no such process"},
+        {{"threads", "999999"}, 1, "no such process"},
+        {{"modules", "999999"}, 1, "no such process"},
         {{"kill", "--polite", pid}, 1, "no window to close"},
         {{"kill", "12abc"}, 2, "is not a process id"},
         {{"kill"}, 2, "no process id"},
