@@ -114,6 +114,8 @@ std::string Reason(int error)
     case EPERM:
     case EACCES: return "permission denied";
     case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
+    case EALREADY: return "the process has ended and waits for its parent to collect it";
+    case ENOTSUP: return "a kernel thread cannot be ended";
     default: {
         std::string text = GetSystemErrorText(error);
         if (text.empty())

@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,6 +156,21 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
     }
     EXPECT_TRUE(child.Alive());
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
+}
+
+TEST(Cli, KillAndPriorityOfAZombieSayItHasEnded)
+{
+    TestChild child;
+    const std::string pid = std::to_string(child.pid());
+    ::kill(child.pid(), SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"kill", pid}, {"kill", "--wait", pid}, {"priority", pid, "Idle"}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_NE(r.err.find("has ended and waits for its parent"), std::string::npos) << r.err;
+    }
 }
 
 TEST(Cli, Help)

@@ -12,8 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestChild.h"
 #include "sysinfo/ProcessControl.h"
@@ -98,6 +103,69 @@ TEST(ProcessControl, PoliteRequestToWindowlessProcess)
     EXPECT_GE(took, 4.9);
     EXPECT_LT(took, 7.0);
     EXPECT_TRUE(child.Alive());
+}
+
+// A copy of the process's stat in a procfs tree of its own, marked as a kernel thread.
+class KernelThreadFixture {
+public:
+    explicit KernelThreadFixture(pid_t pid)
+    {
+        char dirTemplate[] = "/tmp/kes-kthread-XXXXXX";
+        m_root = ::mkdtemp(dirTemplate);
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the name: state, ppid, pgrp, session, tty, tpgid, flags (9).
+        const std::size_t close = stat.rfind(')');
+        std::istringstream fields(stat.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;)
+            f.push_back(w);
+        f.at(6) = std::to_string(std::stoul(f.at(6)) | 0x00200000u);  // PF_KTHREAD
+        std::string text = stat.substr(0, close + 1);
+        for (const std::string& w : f)
+            text += " " + w;
+        std::filesystem::create_directories(m_root + "/" + std::to_string(pid));
+        std::ofstream(m_root + "/" + std::to_string(pid) + "/stat") << text << "\n";
+    }
+    ~KernelThreadFixture() { std::filesystem::remove_all(m_root); }
+    const std::string& Root() const { return m_root; }
+
+private:
+    std::string m_root;
+};
+
+// A kernel thread ignores every signal and a zombie has ended already: a kill or a priority
+// change of one is a failure with its reason, never a success.
+TEST(ProcessControl, KernelThreadsAndZombiesAreNotReportedEnded)
+{
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        KernelThreadFixture fixture(child.pid());
+        CLinuxProcessControl control(fixture.Root(), GetWindowServices());
+        for (int wait : {0, 5}) {
+            errno = 0;
+            EXPECT_FALSE(control.TerminateAndWait(key, wait)) << wait;
+            EXPECT_EQ(errno, ENOTSUP) << wait;
+        }
+        EXPECT_TRUE(child.Alive());
+    }
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        ::kill(child.pid(), SIGKILL);
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+        for (int wait : {0, 5}) {
+            errno = 0;
+            EXPECT_FALSE(TerminateAndWait(key, wait)) << wait;
+            EXPECT_EQ(errno, EALREADY) << wait;
+        }
+        errno = 0;
+        EXPECT_FALSE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
+        EXPECT_EQ(errno, EALREADY);
+        EXPECT_TRUE(WaitForProcessEnd(key, 1));
+    }
 }
 
 int NiceOf(pid_t tid)
