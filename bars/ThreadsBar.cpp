@@ -35,10 +35,15 @@ QString CThreadsBar::GetTitle() const
     return QString::fromStdString(LoadString(61451));
 }
 
-std::uint32_t CThreadsBar::GetSelectedThreadId() const
+ThreadKey CThreadsBar::SelectedThread() const
 {
     const int row = CurrentRow();
-    return row >= 0 ? m_model.RowAt(row).record : 0;
+    return row >= 0 ? m_model.RowAt(row).record : ThreadKey{};
+}
+
+std::uint32_t CThreadsBar::GetSelectedThreadId() const
+{
+    return SelectedThread().tid;
 }
 
 bool CThreadsBar::IsOwnProcess() const
@@ -57,15 +62,16 @@ void CThreadsBar::FillList(ProcessId pid)
     if (!MainWindowVisible())
         return;
     const bool hadSelection = List()->selectionModel()->hasSelection();
-    const ThreadId kept = hadSelection ? GetSelectedThreadId() : 0;
+    const ThreadKey kept = hadSelection ? SelectedThread() : ThreadKey{};
     ListRedrawLock lock(List());
     const ProcessId self = static_cast<ProcessId>(::getpid());
-    std::vector<CBarListModel<ThreadId>::Row> rows;
+    std::vector<CBarListModel<ThreadKey>::Row> rows;
     for (ThreadId tid = m_threads.First(pid); tid != kNoThread; tid = m_threads.Next()) {
-        CBarListModel<ThreadId>::Row row;
-        row.key = {tid, 0};
-        row.record = tid;
-        for (const std::string& c : ThreadRowCells(m_threads, pid, tid, self))
+        CBarListModel<ThreadKey>::Row row;
+        row.record = m_threads.GetThreadKey();
+        // A thread that took the id of one that ended is another row.
+        row.key = {tid, row.record.startTime};
+        for (const std::string& c : ThreadRowCells(m_threads, self))
             row.cells.push_back(QString::fromStdString(c));
         rows.push_back(std::move(row));
     }
@@ -73,8 +79,8 @@ void CThreadsBar::FillList(ProcessId pid)
     if (IsAutoResize())
         FitColumns(List(), -1);
     Resort();
-    if (kept != 0 && m_model.rowCount() > 0) {
-        int row = m_model.FindKey({kept, 0});
+    if (kept.tid != kNoThread && m_model.rowCount() > 0) {
+        int row = m_model.FindKey({kept.tid, kept.startTime});
         if (row < 0)
             row = 0;
         const QModelIndex idx = m_model.index(row, 0);
@@ -90,9 +96,20 @@ bool CThreadsBar::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
     switch (id) {
     case cmd::ID_SUSPEND_THREAD: {
-        const ThreadId t = GetSelectedThreadId();
-        ui.SetCheck(!IsOwnProcess() && t != 0 && m_threads.IsThreadSuspended(t));
-        ui.Enable(!IsOwnProcess() && t != 0 && m_threads.CanOpenThread(t));
+        const ThreadKey t = SelectedThread();
+        if (IsOwnProcess() || t.tid == kNoThread) {
+            ui.SetCheck(false);
+            ui.Enable(false);
+        } else if (m_threads.IsThreadStoppedByOther(t)) {
+            // Resuming it would take a SIGCONT to its whole process, which the user did not
+            // ask for; the prompt says so.
+            ui.SetCheck(true);
+            ui.Enable(false);
+            ui.SetPrompt(QString::fromStdString(LoadString(ids::IDS_THREAD_STOPPED_PROMPT)));
+        } else {
+            ui.SetCheck(m_threads.IsThreadSuspended(t));
+            ui.Enable(m_threads.CanOpenThread(t));
+        }
         return true;
     }
     case cmd::ID_KILL:
@@ -108,8 +125,11 @@ void CThreadsBar::RunCommand(cmd::Id id)
 {
     switch (id) {
     case cmd::ID_SUSPEND_THREAD: {
-        const ThreadId t = GetSelectedThreadId();
-        if (IsOwnProcess() || t == 0 || !m_threads.SuspendOrResumeThread(t, !m_threads.IsThreadSuspended(t)))
+        // The act names the row's thread by its key: if that thread has ended, even when its
+        // id already names another thread, nothing is touched.
+        const ThreadKey t = SelectedThread();
+        if (IsOwnProcess() || t.tid == kNoThread || m_threads.IsThreadStoppedByOther(t) ||
+            !m_threads.SuspendOrResumeThread(t, !m_threads.IsThreadSuspended(t)))
             MessageBeep();
         break;
     }

@@ -386,7 +386,7 @@ int Threads(int argc, char** argv)
     const ProcessId self = static_cast<ProcessId>(::getpid());
     std::vector<std::vector<std::string>> rows;
     for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
-        rows.push_back(ThreadRowCells(threads, pid, tid, self));
+        rows.push_back(ThreadRowCells(threads, self));
     return WriteList(ThreadColumnHeaders(), rows);
 }
 

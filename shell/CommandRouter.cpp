@@ -96,6 +96,7 @@ void CCommandRouter::UpdateActions(const QList<QAction*>& actions)
             continue;
         const CCmdUI ui = QueryState(id);
         action->setEnabled(ui.Enabled());
+        action->setStatusTip(ui.Prompt().isEmpty() ? CommandPrompt(id) : ui.Prompt());
         action->setCheckable(ui.Check() >= 0);
         if (ui.Check() >= 0)
             action->setChecked(ui.Check() == 1);

@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "../sysinfo/linux/ModuleChild.h"
 #include "../sysinfo/linux/TestChild.h"
@@ -21,10 +24,15 @@
 #include "bars/ModulesBar.h"
 #include "bars/ThreadsBar.h"
 #include "processlist/SortToolkit.h"
+#include "res/StringTable.h"
+#include "shell/CommandRouter.h"
+#include "shell/GuiUtil.h"
 #include "shell/Settings.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
 #include "tools/DetailColumns.h"
 #include "util/Format.h"
@@ -57,7 +65,10 @@ struct Host {
 
 int RowOfThread(CThreadsBar& bar, ThreadId tid)
 {
-    return bar.Model().FindKey({tid, 0});
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        if (bar.Model().RowAt(r).record.tid == tid)
+            return r;
+    return -1;
 }
 
 }  // namespace
@@ -153,6 +164,82 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     bar.RunCommand(cmd::ID_SUSPEND_THREAD);
     bar.FillList(pid);
     EXPECT_EQ(suspendedCell(), "No");
+}
+
+// The state letter of a thread's stat ('T': stopped by a signal, 't': traced and stopped).
+char ThreadState(pid_t pid, pid_t tid)
+{
+    std::string text;
+    ProcStat st;
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    return ReadWholeFile(path, text) && ParseProcStat(text, st) ? st.state : '?';
+}
+
+// A SIGSTOP from elsewhere stops the whole process; only a SIGCONT to it resumes the threads.
+// The bar shows them "Stopped", and Suspend is checked, disabled, and says why in its prompt;
+// the command touches nothing.
+TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
+{
+    ModuleChild child(3);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable())
+        GTEST_SKIP() << "ptrace is not available here";
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    CCommandRouter router(&host.window);
+    router.SetRoute([&] { return std::vector<CCommandTarget*>{&bar}; });
+    QAction* suspend = router.Action(cmd::ID_SUSPEND_THREAD);
+    const auto pid = static_cast<ProcessId>(child.pid());
+    std::vector<pid_t> tids = ThreadIds(child.pid());
+    std::sort(tids.begin(), tids.end());
+    const pid_t chosen = tids.back();
+    auto allInState = [&](bool stopped) {
+        for (int i = 0; i < 200; ++i) {
+            bool all = true;
+            for (pid_t tid : tids)
+                all = all && (ThreadState(child.pid(), tid) == 'T') == stopped;
+            if (all)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+
+    ::kill(child.pid(), SIGSTOP);
+    ASSERT_TRUE(allInState(true));
+    bar.FillList(pid);
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Stopped") << r;
+    const int row = RowOfThread(bar, static_cast<ThreadId>(chosen));
+    ASSERT_GE(row, 0);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The row names its thread by id and start time.
+    EXPECT_EQ(bar.SelectedThread(), ThreadKeyOf(child.pid(), chosen));
+
+    router.UpdateActions({suspend});
+    EXPECT_FALSE(suspend->isEnabled());
+    EXPECT_TRUE(suspend->isChecked());
+    EXPECT_EQ(suspend->statusTip().toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
+    EXPECT_FALSE(router.Execute(cmd::ID_SUSPEND_THREAD));
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    SetBeepHandler({});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ThreadState(child.pid(), chosen), 'T') << "the thread was seized";
+
+    ::kill(child.pid(), SIGCONT);
+    ASSERT_TRUE(allInState(false));
+    bar.FillList(pid);
+    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)), ColThreadSuspended),
+              "No");
+    router.UpdateActions({suspend});
+    EXPECT_TRUE(suspend->isEnabled());
+    EXPECT_FALSE(suspend->isChecked());
+    EXPECT_EQ(suspend->statusTip(), CommandPrompt(cmd::ID_SUSPEND_THREAD));
 }
 
 TEST(ModulesBarTest, SortStateSurvivesTheBar)

@@ -16,6 +16,8 @@
 
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 
 extern char** environ;
 
@@ -149,4 +151,14 @@ std::uint32_t StartingPriorityClass()
     const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
     return PriorityClassFromSched({static_cast<std::uint32_t>(policy),
                                    static_cast<std::uint32_t>(param.sched_priority), StartingNice()});
+}
+
+ThreadKey ThreadKeyOf(pid_t pid, pid_t tid)
+{
+    std::string text;
+    ProcStat st;
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    if (!ReadWholeFile(path, text) || !ParseProcStat(text, st))
+        return {};
+    return {static_cast<ProcessId>(pid), static_cast<ThreadId>(tid), st.startTime};
 }
