@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include "bars/ThreadsBar.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -37,8 +38,12 @@ QString CThreadsBar::GetTitle() const
 
 ThreadKey CThreadsBar::SelectedThread() const
 {
+    // The view makes a row current without selecting it when it gets the focus back (after a
+    // menu closed, say); only a selected row is the user's pick.
     const int row = CurrentRow();
-    return row >= 0 ? m_model.RowAt(row).record : ThreadKey{};
+    if (row < 0 || !List()->selectionModel()->isRowSelected(row, {}))
+        return {};
+    return m_model.RowAt(row).record;
 }
 
 std::uint32_t CThreadsBar::GetSelectedThreadId() const
@@ -79,8 +84,14 @@ void CThreadsBar::FillList(ProcessId pid)
     if (IsAutoResize())
         FitColumns(List(), -1);
     Resort();
-    if (kept.tid != kNoThread && m_model.rowCount() > 0) {
-        int row = m_model.FindKey({kept.tid, kept.startTime});
+    int row = kept.tid != kNoThread && m_model.rowCount() > 0
+                  ? m_model.FindKey({kept.tid, kept.startTime})
+                  : -1;
+    if (row < 0 && kept.tid != kNoThread && QApplication::activePopupWidget() != nullptr) {
+        // The thread ended while a menu is open on it: no other thread takes its place, so
+        // the command chosen from that menu cannot reach a thread the user did not pick.
+        List()->selectionModel()->clear();
+    } else if (kept.tid != kNoThread && m_model.rowCount() > 0) {
         if (row < 0)
             row = 0;
         const QModelIndex idx = m_model.index(row, 0);

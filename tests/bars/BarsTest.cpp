@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
@@ -240,6 +242,87 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
     EXPECT_TRUE(suspend->isEnabled());
     EXPECT_FALSE(suspend->isChecked());
     EXPECT_EQ(suspend->statusTip(), CommandPrompt(cmd::ID_SUSPEND_THREAD));
+}
+
+namespace {
+
+// Threads the test sets; records every suspend or resume it is asked for.
+class CFakeThreadEnum final : public CThreadEnum {
+public:
+    std::vector<ThreadKey> threads;
+    std::vector<ThreadKey> acted;
+
+    bool IsOpenThreadAvailable() override { return true; }
+    std::int32_t GetDeltaPriority() override { return 0; }
+    std::int32_t GetBasePriority() override { return 8; }
+    ThreadId First(ProcessId) override
+    {
+        m_at = 0;
+        return Next();
+    }
+    ThreadId Next() override
+    {
+        if (m_at >= threads.size())
+            return kNoThread;
+        m_current = threads[m_at++];
+        return m_current.tid;
+    }
+    ThreadKey GetThreadKey() override { return m_current; }
+    bool CanOpenThread(const ThreadKey& t) override { return Exists(t); }
+    bool SuspendOrResumeThread(const ThreadKey& t, bool) override
+    {
+        acted.push_back(t);
+        return Exists(t);
+    }
+
+private:
+    bool Exists(const ThreadKey& t) const
+    {
+        return std::find(threads.begin(), threads.end(), t) != threads.end();
+    }
+    std::size_t m_at = 0;
+    ThreadKey m_current;
+};
+
+}  // namespace
+
+// The selected thread ends while a menu is open on it and its id goes to a new thread; the
+// list refreshes under the menu. Suspend chosen from that menu then reaches no thread.
+TEST(ThreadsBarTest, AThreadThatEndsUnderItsMenuIsNotReplacedByAnother)
+{
+    CFakeThreadEnum threads;
+    threads.threads = {{4242, 7, 100}, {4242, 9, 100}};
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    bar.FillList(4242);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(RowOfThread(bar, 9), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(bar.SelectedThread(), (ThreadKey{4242, 9, 100}));
+
+    QMenu menu(&host.window);
+    menu.addAction(QStringLiteral("Suspend"));
+    menu.popup(host.window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+    threads.threads = {{4242, 7, 100}, {4242, 9, 250}};
+    bar.FillList(4242);
+    EXPECT_EQ(bar.GetSelectedThreadId(), 0u);
+    menu.close();
+
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    SetBeepHandler({});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(threads.acted.empty());
+
+    // Without a menu open, a refill after a thread ended selects the first row, as always.
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(RowOfThread(bar, 9), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    threads.threads = {{4242, 7, 100}};
+    bar.FillList(4242);
+    EXPECT_EQ(bar.GetSelectedThreadId(), 7u);
 }
 
 TEST(ModulesBarTest, SortStateSurvivesTheBar)
