@@ -66,10 +66,12 @@ bool ApplySched(pid_t tid, const SchedTarget& target)
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target.nice) == 0;
 }
 
-// Ended, not yet collected by its parent: a zombie ('Z'), or one being collected ('X').
+// Ended, not yet collected by its parent: a zombie ('Z'), or one being collected ('X'). A main
+// thread that ended by itself shows 'Z' too while the process's other threads still run; they
+// count in the thread count, which is 1 for a process that has ended.
 bool HasEnded(const ProcStat& st)
 {
-    return st.state == 'Z' || st.state == 'X';
+    return (st.state == 'Z' || st.state == 'X') && st.numThreads <= 1;
 }
 
 // False (errno set) when no signal can end the process: it has ended already (EALREADY) or is

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -165,6 +166,32 @@ TEST(ProcessControl, KernelThreadsAndZombiesAreNotReportedEnded)
         EXPECT_FALSE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
         EXPECT_EQ(errno, EALREADY);
         EXPECT_TRUE(WaitForProcessEnd(key, 1));
+    }
+    {
+        // Only the main thread has ended (its stat reads 'Z'); another thread still runs.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::thread([] {
+                for (;;)
+                    ::pause();
+            }).detach();
+            ::syscall(SYS_exit, 0);  // ends this thread only, without unwinding
+            ::_exit(1);
+        }
+        ProcessKey key;
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (stat.find(") Z ") != std::string::npos) {
+                key = KeyOf(pid);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(key.pid, static_cast<ProcessId>(pid));
+        EXPECT_TRUE(TerminateAndWait(key, 5));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
 }
 
