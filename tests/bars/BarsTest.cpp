@@ -157,11 +157,13 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     bar.QueryCommand(cmd::ID_SUSPEND_THREAD, held);
     EXPECT_EQ(held.Check(), 1);
     // The other threads are untouched.
-    for (pid_t tid : tids)
-        if (static_cast<ThreadId>(tid) != chosen)
+    for (pid_t tid : tids) {
+        if (static_cast<ThreadId>(tid) != chosen) {
             EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(tid)),
                                            ColThreadSuspended),
                       "No");
+        }
+    }
     select();
     bar.RunCommand(cmd::ID_SUSPEND_THREAD);
     bar.FillList(pid);
