@@ -132,6 +132,9 @@ void CCommandRouter::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
             a->setProperty("kesGreyed", item.greyed);
             const cmd::Id id = item.id;
             connect(a, &QAction::triggered, this, [this, id] { Execute(id); });
+            // A context menu has no menu bar above it that would carry the prompt of the item
+            // under the mouse to the main window's status bar.
+            connect(a, &QAction::hovered, this, [this, a] { a->showStatusText(m_owner); });
             menu->addAction(a);
             break;
         }

@@ -4,13 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include "res/StringTable.h"
 #include "shell/CommandRouter.h"
 #include "shell/GuiUtil.h"
+#include "shell/MenuStyle.h"
 #include "shell/Settings.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
@@ -227,6 +231,35 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
     EXPECT_FALSE(suspend->isEnabled());
     EXPECT_TRUE(suspend->isChecked());
     EXPECT_EQ(suspend->statusTip().toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
+    {
+        // Resting on the disabled item of the bar's menu shows the reason in the status bar
+        // (the program's menus let disabled items take the highlight).
+        InstallMenuLooks();
+        QStatusBar* status = host.window.statusBar();
+        bar.SetRouter(&router);
+        QString shown;
+        bool found = false;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions()) {
+                if (CommandOf(a) == cmd::ID_SUSPEND_THREAD) {
+                    found = true;
+                    EXPECT_FALSE(a->isEnabled());
+                    menu->setActiveAction(a);
+                    shown = status->currentMessage();
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = bar.List()->visualRect(bar.Model().index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.List()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(bar.List()->viewport(), &event);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(shown.toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
+        EXPECT_EQ(bar.SelectedThread(), ThreadKeyOf(child.pid(), chosen)) << "the menu's refill";
+    }
     EXPECT_FALSE(router.Execute(cmd::ID_SUSPEND_THREAD));
     int beeps = 0;
     SetBeepHandler([&] { ++beeps; });
