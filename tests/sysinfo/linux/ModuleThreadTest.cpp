@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -389,12 +390,6 @@ int ThreadReuseScenario(bool newcomerIsProcess)
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
         return 20;
-    // Before the ids are chosen: the holder's thread takes one of its own.
-    CNullWindowServices windows;
-    CThreadHolder holder;
-    CLinuxThreadEnum threads("/proc", windows, holder);
-    if (!threads.IsOpenThreadAvailable())
-        return 78;
     int quitA[2], startB[2], report[2];
     if (::pipe(quitA) != 0 || ::pipe(startB) != 0 || ::pipe(report) != 0)
         return 21;
@@ -418,9 +413,24 @@ int ThreadReuseScenario(bool newcomerIsProcess)
         for (;;)
             ::pause();
     }
+    // After the fork, so that the child is not forked from a process with threads (a lock
+    // held by another thread would stay held in the child), and before the ids are chosen,
+    // since the holder's thread takes an id of its own.
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable()) {
+        ::kill(target, SIGKILL);
+        ::waitpid(target, nullptr, 0);
+        return 78;
+    }
+    // An answer of the target within 5 s; -1 when none comes.
     auto receive = [&] {
+        pollfd p{report[0], POLLIN, 0};
         pid_t id = -1;
-        return ::read(report[0], &id, sizeof id) == sizeof id ? id : -1;
+        if (::poll(&p, 1, 5000) != 1 || ::read(report[0], &id, sizeof id) != sizeof id)
+            return -1;
+        return id;
     };
     const pid_t tidA = receive();
     const ThreadKey keyA = ThreadKeyOf(target, tidA);
