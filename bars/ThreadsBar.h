@@ -21,7 +21,8 @@ public:
 
     ProcessId CurrentProcessId() const { return m_currentPid; }
     CBarListModel<ThreadKey>& Model() { return m_model; }
-    // The key of the selection-mark row's thread; tid kNoThread when no row is selected.
+    // The key of the selected row's thread (a current row that is not selected does not
+    // count); tid kNoThread when no row is selected.
     ThreadKey SelectedThread() const;
 
     bool QueryCommand(cmd::Id id, CCmdUI& ui) override;
