@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include "bars/ThreadsBar.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -35,10 +36,19 @@ QString CThreadsBar::GetTitle() const
     return QString::fromStdString(LoadString(61451));
 }
 
+ThreadKey CThreadsBar::SelectedThread() const
+{
+    // The view makes a row current without selecting it when it gets the focus back (after a
+    // menu closed, say); only a selected row is the user's pick.
+    const int row = CurrentRow();
+    if (row < 0 || !List()->selectionModel()->isRowSelected(row, {}))
+        return {};
+    return m_model.RowAt(row).record;
+}
+
 std::uint32_t CThreadsBar::GetSelectedThreadId() const
 {
-    const int row = CurrentRow();
-    return row >= 0 ? m_model.RowAt(row).record : 0;
+    return SelectedThread().tid;
 }
 
 bool CThreadsBar::IsOwnProcess() const
@@ -57,15 +67,16 @@ void CThreadsBar::FillList(ProcessId pid)
     if (!MainWindowVisible())
         return;
     const bool hadSelection = List()->selectionModel()->hasSelection();
-    const ThreadId kept = hadSelection ? GetSelectedThreadId() : 0;
+    const ThreadKey kept = hadSelection ? SelectedThread() : ThreadKey{};
     ListRedrawLock lock(List());
     const ProcessId self = static_cast<ProcessId>(::getpid());
-    std::vector<CBarListModel<ThreadId>::Row> rows;
+    std::vector<CBarListModel<ThreadKey>::Row> rows;
     for (ThreadId tid = m_threads.First(pid); tid != kNoThread; tid = m_threads.Next()) {
-        CBarListModel<ThreadId>::Row row;
-        row.key = {tid, 0};
-        row.record = tid;
-        for (const std::string& c : ThreadRowCells(m_threads, pid, tid, self))
+        CBarListModel<ThreadKey>::Row row;
+        row.record = m_threads.GetThreadKey();
+        // A thread that took the id of one that ended is another row.
+        row.key = {tid, row.record.startTime};
+        for (const std::string& c : ThreadRowCells(m_threads, self))
             row.cells.push_back(QString::fromStdString(c));
         rows.push_back(std::move(row));
     }
@@ -73,8 +84,14 @@ void CThreadsBar::FillList(ProcessId pid)
     if (IsAutoResize())
         FitColumns(List(), -1);
     Resort();
-    if (kept != 0 && m_model.rowCount() > 0) {
-        int row = m_model.FindKey({kept, 0});
+    int row = kept.tid != kNoThread && m_model.rowCount() > 0
+                  ? m_model.FindKey({kept.tid, kept.startTime})
+                  : -1;
+    if (row < 0 && kept.tid != kNoThread && QApplication::activePopupWidget() != nullptr) {
+        // The thread ended while a menu is open on it: no other thread takes its place, so
+        // the command chosen from that menu cannot reach a thread the user did not pick.
+        List()->selectionModel()->clear();
+    } else if (kept.tid != kNoThread && m_model.rowCount() > 0) {
         if (row < 0)
             row = 0;
         const QModelIndex idx = m_model.index(row, 0);
@@ -90,9 +107,20 @@ bool CThreadsBar::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
     switch (id) {
     case cmd::ID_SUSPEND_THREAD: {
-        const ThreadId t = GetSelectedThreadId();
-        ui.SetCheck(!IsOwnProcess() && t != 0 && m_threads.IsThreadSuspended(t));
-        ui.Enable(!IsOwnProcess() && t != 0 && m_threads.CanOpenThread(t));
+        const ThreadKey t = SelectedThread();
+        if (IsOwnProcess() || t.tid == kNoThread) {
+            ui.SetCheck(false);
+            ui.Enable(false);
+        } else if (m_threads.IsThreadStoppedByOther(t)) {
+            // Resuming it would take a SIGCONT to its whole process, which the user did not
+            // ask for; the prompt says so.
+            ui.SetCheck(true);
+            ui.Enable(false);
+            ui.SetPrompt(QString::fromStdString(LoadString(ids::IDS_THREAD_STOPPED_PROMPT)));
+        } else {
+            ui.SetCheck(m_threads.IsThreadSuspended(t));
+            ui.Enable(m_threads.CanOpenThread(t));
+        }
         return true;
     }
     case cmd::ID_KILL:
@@ -108,8 +136,11 @@ void CThreadsBar::RunCommand(cmd::Id id)
 {
     switch (id) {
     case cmd::ID_SUSPEND_THREAD: {
-        const ThreadId t = GetSelectedThreadId();
-        if (IsOwnProcess() || t == 0 || !m_threads.SuspendOrResumeThread(t, !m_threads.IsThreadSuspended(t)))
+        // The act names the row's thread by its key: if that thread has ended, even when its
+        // id already names another thread, nothing is touched.
+        const ThreadKey t = SelectedThread();
+        if (IsOwnProcess() || t.tid == kNoThread || m_threads.IsThreadStoppedByOther(t) ||
+            !m_threads.SuspendOrResumeThread(t, !m_threads.IsThreadSuspended(t)))
             MessageBeep();
         break;
     }

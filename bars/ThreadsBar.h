@@ -20,7 +20,10 @@ public:
     void FillList(ProcessId pid) override;
 
     ProcessId CurrentProcessId() const { return m_currentPid; }
-    CBarListModel<ThreadId>& Model() { return m_model; }
+    CBarListModel<ThreadKey>& Model() { return m_model; }
+    // The key of the selected row's thread (a current row that is not selected does not
+    // count); tid kNoThread when no row is selected.
+    ThreadKey SelectedThread() const;
 
     bool QueryCommand(cmd::Id id, CCmdUI& ui) override;
     void RunCommand(cmd::Id id) override;
@@ -33,6 +36,6 @@ private:
     bool IsOwnProcess() const;
 
     CThreadEnum& m_threads;
-    CBarListModel<ThreadId> m_model;
+    CBarListModel<ThreadKey> m_model;
     ProcessId m_currentPid = 0;
 };

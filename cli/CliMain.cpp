@@ -190,6 +190,13 @@ bool FindProcess(ProcessId pid, ProcessKey& key, std::string& name)
     return false;
 }
 
+bool ProcessExists(ProcessId pid)
+{
+    ProcessKey key;
+    std::string name;
+    return FindProcess(pid, key, name);
+}
+
 int Processes(int argc, char** argv)
 {
     bool withPid = false;
@@ -335,6 +342,10 @@ int Modules(int argc, char** argv)
     ProcessId pid = ALL_PROCESSES;
     if (std::strcmp(target, "--all") != 0 && !ParsePid(target, pid))
         return Usage(StrFormat("modules: '%s' is not a process id", target).c_str(), kModulesHelp);
+    if (pid != ALL_PROCESSES && !ProcessExists(pid)) {
+        std::fprintf(stderr, "kestrum-cli: modules %u: no such process\n", pid);
+        return kExitFailure;
+    }
     CModuleEnum& modules = GetModuleEnum();
     const bool withEntry = modules.HasEntryPoint();
     std::vector<std::vector<std::string>> rows;
@@ -362,11 +373,15 @@ int Threads(int argc, char** argv)
         return Usage("threads: no process id given", kThreadsHelp);
     if (!ParsePid(target, pid))
         return Usage(StrFormat("threads: '%s' is not a process id", target).c_str(), kThreadsHelp);
+    if (!ProcessExists(pid)) {
+        std::fprintf(stderr, "kestrum-cli: threads %u: no such process\n", pid);
+        return kExitFailure;
+    }
     CThreadEnum& threads = GetThreadEnum();
     const ProcessId self = static_cast<ProcessId>(::getpid());
     std::vector<std::vector<std::string>> rows;
     for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
-        rows.push_back(ThreadRowCells(threads, pid, tid, self));
+        rows.push_back(ThreadRowCells(threads, self));
     return WriteList(ThreadColumnHeaders(), rows);
 }
 

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t IDS_FIND_MODULE_TITLE = 62312;
 inline constexpr std::uint32_t IDS_FIND_MODULE_PROMPT = 62313;
 // The tip line of a module or program whose file no longer has its path.
 inline constexpr std::uint32_t IDS_FILE_REPLACED = 62314;
+// The threads bar's texts for a thread that a signal from elsewhere stopped.
+inline constexpr std::uint32_t IDS_THREAD_STOPPED = 62330;
+inline constexpr std::uint32_t IDS_THREAD_STOPPED_PROMPT = 62331;
 // Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 // Texts of the tray icon's Alt+Tab entry, the toolbar's context menu and customize dialog, and

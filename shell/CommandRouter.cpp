@@ -96,6 +96,7 @@ void CCommandRouter::UpdateActions(const QList<QAction*>& actions)
             continue;
         const CCmdUI ui = QueryState(id);
         action->setEnabled(ui.Enabled());
+        action->setStatusTip(ui.Prompt().isEmpty() ? CommandPrompt(id) : ui.Prompt());
         action->setCheckable(ui.Check() >= 0);
         if (ui.Check() >= 0)
             action->setChecked(ui.Check() == 1);
@@ -131,6 +132,9 @@ void CCommandRouter::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
             a->setProperty("kesGreyed", item.greyed);
             const cmd::Id id = item.id;
             connect(a, &QAction::triggered, this, [this, id] { Execute(id); });
+            // A context menu has no menu bar above it that would carry the prompt of the item
+            // under the mouse to the main window's status bar.
+            connect(a, &QAction::hovered, this, [this, a] { a->showStatusText(m_owner); });
             menu->addAction(a);
             break;
         }

@@ -24,11 +24,16 @@ public:
     bool Enabled() const { return m_enabled; }
     int Check() const { return m_check; }  // -1: not checkable, 0, 1
     bool Radio() const { return m_radio; }
+    // The status-bar prompt for the command's present state, such as why it is disabled;
+    // empty: the command's own prompt.
+    void SetPrompt(QString prompt) { m_prompt = std::move(prompt); }
+    const QString& Prompt() const { return m_prompt; }
 
 private:
     bool m_enabled = true;
     int m_check = -1;
     bool m_radio = false;
+    QString m_prompt;
 };
 
 // A window, document or application that handles commands. The first target on the route that
@@ -60,7 +65,7 @@ public:
 
     // The action of a command, created on first use, parented to the owner.
     QAction* Action(cmd::Id id);
-    // Brings the actions' enabled, check and radio state up to date.
+    // Brings the actions' enabled, check and radio state and their prompts up to date.
     void UpdateActions(const QList<QAction*>& actions);
     void UpdateAllActions();
 

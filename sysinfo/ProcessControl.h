@@ -8,8 +8,9 @@
 // Acts on other processes. Every operation first makes sure the process is still the one of
 // the key (same id, same start time); a process that is gone or was replaced counts as one that
 // cannot be opened. None of them shows anything; a false result leaves the reason in errno
-// (ESRCH: gone or replaced, EPERM: not allowed, ETIMEDOUT: the wait ran out, ENOTSUP: no window
-// took the close request).
+// (ESRCH: gone or replaced, EPERM: not allowed, ETIMEDOUT: the wait ran out, EALREADY: the
+// process has ended and waits for its parent to collect it (a zombie), ENOTSUP: a kernel
+// thread, which no signal ends, EDESTADDRREQ: no window took the close request).
 // Waits are whole seconds; every wait is waitSeconds x 1000 ms.
 
 // Kills the process; true when it was killed and, with a wait, has ended within it.

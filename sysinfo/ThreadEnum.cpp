@@ -11,17 +11,22 @@ std::string CThreadEnum::GetBasePriorityText()
     return StrFormat("%d (%s)", base, ThreadPriorityName(base).c_str());
 }
 
-bool CThreadEnum::CanOpenThread(ThreadId)
+bool CThreadEnum::CanOpenThread(const ThreadKey&)
 {
     return false;
 }
 
-bool CThreadEnum::IsThreadSuspended(ThreadId)
+bool CThreadEnum::IsThreadSuspended(const ThreadKey&)
 {
     return false;
 }
 
-bool CThreadEnum::SuspendOrResumeThread(ThreadId, bool)
+bool CThreadEnum::IsThreadStoppedByOther(const ThreadKey&)
+{
+    return false;
+}
+
+bool CThreadEnum::SuspendOrResumeThread(const ThreadKey&, bool)
 {
     return false;
 }

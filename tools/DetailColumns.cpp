@@ -53,19 +53,21 @@ std::vector<std::string> ModuleRowCells(CModuleEnum& modules, bool withEntry,
     return cells;
 }
 
-std::string ThreadSuspendedText(CThreadEnum& threads, ProcessId pid, ThreadId tid, ProcessId self)
+std::string ThreadSuspendedText(CThreadEnum& threads, const ThreadKey& thread, ProcessId self)
 {
-    if (pid == self || !threads.CanOpenThread(tid))
+    if (thread.pid == self || !threads.CanOpenThread(thread))
         return LoadString(ids::IDS_STATE_NOT_DEFINED);
-    return LoadString(threads.IsThreadSuspended(tid) ? ids::IDS_YES : ids::IDS_NO);
+    if (threads.IsThreadSuspended(thread))
+        return LoadString(ids::IDS_YES);
+    return LoadString(threads.IsThreadStoppedByOther(thread) ? ids::IDS_THREAD_STOPPED : ids::IDS_NO);
 }
 
-std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId pid, ThreadId tid,
-                                        ProcessId self)
+std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId self)
 {
+    const ThreadKey thread = threads.GetThreadKey();
     return {threads.GetBasePriorityText(), StrFormat("%d", threads.GetDeltaPriority()),
-            ThreadSuspendedText(threads, pid, tid, self),
-            StrFormat("%d", threads.CountThreadWindows(tid))};
+            ThreadSuspendedText(threads, thread, self),
+            StrFormat("%d", threads.CountThreadWindows(thread.tid))};
 }
 
 std::string ThreadsCaption(int rows)

@@ -41,12 +41,11 @@ std::string PathExtension(const std::string& path);
 // The cells of the module under the enumerator's cursor; the File Size cell is fileSizeText.
 std::vector<std::string> ModuleRowCells(CModuleEnum& modules, bool withEntry,
                                         const std::string& fileSizeText);
-// "Yes", "No" or "Not Defined": threads of our own process and threads that cannot be opened
-// read "Not Defined".
-std::string ThreadSuspendedText(CThreadEnum& threads, ProcessId pid, ThreadId tid, ProcessId self);
+// "Yes" (suspended by us), "Stopped" (by a signal from elsewhere), "No" or "Not Defined":
+// threads of our own process and threads that cannot be opened read "Not Defined".
+std::string ThreadSuspendedText(CThreadEnum& threads, const ThreadKey& thread, ProcessId self);
 // The cells of the thread under the enumerator's cursor.
-std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId pid, ThreadId tid,
-                                        ProcessId self);
+std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId self);
 // "Threads [12]".
 std::string ThreadsCaption(int rows);
 // "Size: 1 234 kb\nModules: 5" of the sum of module sizes, in 64 bits.

@@ -34,7 +34,9 @@ std::string ProcessFailureReason(int error)
     case EACCES: return "permission denied";
     case ETIMEDOUT:
         return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
-    case ENOTSUP: return "none of its windows takes a close request";
+    case EALREADY: return "the process has ended and waits for its parent to collect it";
+    case ENOTSUP: return "a kernel thread cannot be ended";
+    case EDESTADDRREQ: return "none of its windows takes a close request";
     default: {
         std::string text = GetSystemErrorText(error);
         if (text.empty())

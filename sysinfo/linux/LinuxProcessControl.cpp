@@ -66,6 +66,29 @@ bool ApplySched(pid_t tid, const SchedTarget& target)
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target.nice) == 0;
 }
 
+// Ended, not yet collected by its parent: a zombie ('Z'), or one being collected ('X'). A main
+// thread that ended by itself shows 'Z' too while the process's other threads still run; they
+// count in the thread count, which is 1 for a process that has ended.
+bool HasEnded(const ProcStat& st)
+{
+    return (st.state == 'Z' || st.state == 'X') && st.numThreads <= 1;
+}
+
+// False (errno set) when no signal can end the process: it has ended already (EALREADY) or is
+// a kernel thread (ENOTSUP).
+bool CanStillEnd(const ProcStat& st)
+{
+    if (HasEnded(st)) {
+        errno = EALREADY;
+        return false;
+    }
+    if ((st.flags & kPfKthread) != 0) {
+        errno = ENOTSUP;
+        return false;
+    }
+    return true;
+}
+
 class FdCloser {
 public:
     explicit FdCloser(int fd) : m_fd(fd) {}
@@ -109,7 +132,7 @@ CLinuxProcessControl::CLinuxProcessControl(std::string procRoot, CWindowServices
 {
 }
 
-int CLinuxProcessControl::OpenProcess(const ProcessKey& process)
+int CLinuxProcessControl::OpenProcess(const ProcessKey& process, ProcStat* stat)
 {
     if (process.pid == kNoProcess || process.pid == 0 || process.pid > 0x7FFFFFFFu) {
         errno = ESRCH;
@@ -129,6 +152,8 @@ int CLinuxProcessControl::OpenProcess(const ProcessKey& process)
         errno = ESRCH;
         return -1;
     }
+    if (stat != nullptr)
+        *stat = st;
     return fd;
 }
 
@@ -140,10 +165,14 @@ bool CLinuxProcessControl::EndProcess(const ProcessKey& process, bool polite,
 
 bool CLinuxProcessControl::TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds)
 {
-    const int fd = OpenProcess(process);
+    ProcStat st;
+    const int fd = OpenProcess(process, &st);
     if (fd < 0)
         return false;
     FdCloser closer(fd);
+    // The kernel accepts a SIGKILL to a kernel thread or a zombie and does nothing with it.
+    if (!CanStillEnd(st))
+        return false;
     // A refused signal is a failure even without a wait: the caller must not report a process
     // it could not touch as ended.
     if (PidfdSendSignal(fd, SIGKILL) != 0)
@@ -172,7 +201,7 @@ bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t 
         // Without a wait the result is all the caller learns: a request that reached no window
         // did nothing.
         if (!delivered)
-            errno = ENOTSUP;
+            errno = EDESTADDRREQ;
         return delivered;
     }
     return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
@@ -195,10 +224,16 @@ bool CLinuxProcessControl::SetProcessPriority(const ProcessKey& process,
         errno = EINVAL;
         return false;
     }
-    const int fd = OpenProcess(process);
+    ProcStat st;
+    const int fd = OpenProcess(process, &st);
     if (fd < 0)
         return false;
     FdCloser closer(fd);
+    // A zombie takes a new scheduling without complaint, but it will never run again.
+    if (HasEnded(st)) {
+        errno = EALREADY;
+        return false;
+    }
     const pid_t pid = static_cast<pid_t>(process.pid);
     // The main thread first: when it refuses, no other thread is touched.
     if (!ApplySched(pid, target))

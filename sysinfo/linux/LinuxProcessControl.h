@@ -7,6 +7,7 @@
 #include "sysinfo/ProcessEnum.h"
 
 class CWindowServices;
+struct ProcStat;
 
 // Process control through pidfds. Each operation opens a pidfd for the key's id, reads the start
 // time of that id from procfs and goes on only when it is the key's: the pidfd then pins that
@@ -24,7 +25,8 @@ public:
     std::uint32_t ReadPriorityClass(ProcessId pid);
 
     // A pidfd of the key's process, or -1 with errno ESRCH when it is gone or was replaced.
-    int OpenProcess(const ProcessKey& process);
+    // With stat, the process's stat as read for the check.
+    int OpenProcess(const ProcessKey& process, ProcStat* stat = nullptr);
 
 private:
     std::string m_procRoot;

@@ -23,6 +23,15 @@ bool ReadNonEmpty(const std::string& path, std::string& buf)
     return ReadWholeFile(path, buf) && !buf.empty();
 }
 
+// Whether the task folder dir holds the key's thread: its stat shows the key's start time.
+// A thread that ended and whose id was handed out again shows the newcomer's start time, or no
+// folder at all under the key's process.
+bool IsThreadOfKey(const ThreadKey& thread, const std::string& dir, std::string& buf, ProcStat& st)
+{
+    return ReadNonEmpty(dir + "/stat", buf) && ParseProcStat(buf, st) &&
+           st.startTime == thread.startTime;
+}
+
 }  // namespace
 
 CLinuxThreadEnum::CLinuxThreadEnum(std::string procRoot)
@@ -63,6 +72,7 @@ ThreadId CLinuxThreadEnum::First(ProcessId pid)
         e.ownerProcessId = pid;
         e.threadId = tid;
         e.basePriority = ThreadBasePriority(processClass, {st.policy, st.rtPriority, st.nice});
+        e.startTime = st.startTime;
         m_snapshot.push_back(e);
     }
     return Next();
@@ -104,13 +114,31 @@ ProcessId CLinuxThreadEnum::OwnerOf(ThreadId tid)
     return static_cast<ProcessId>(st.tgid);
 }
 
-bool CLinuxThreadEnum::CanOpenThread(ThreadId tid)
+ThreadKey CLinuxThreadEnum::GetThreadKey()
 {
-    if (tid == kNoThread || !IsOpenThreadAvailable())
+    return {m_current.ownerProcessId, m_current.threadId, m_current.startTime};
+}
+
+std::string CLinuxThreadEnum::TaskDir(const ThreadKey& thread) const
+{
+    return m_procRoot + "/" + std::to_string(thread.pid) + "/task/" + std::to_string(thread.tid);
+}
+
+bool CLinuxThreadEnum::ReadThreadStat(const ThreadKey& thread, ProcStat& st)
+{
+    return IsThreadOfKey(thread, TaskDir(thread), m_buffer, st);
+}
+
+bool CLinuxThreadEnum::CanOpenThread(const ThreadKey& thread)
+{
+    if (thread.tid == kNoThread || thread.pid == kNoProcess || !IsOpenThreadAvailable() ||
+        thread.pid == static_cast<ProcessId>(::getpid()))
         return false;
+    ProcStat stat;
     ProcStatus st;
-    const std::string dir = m_procRoot + "/" + std::to_string(tid);
-    if (!ReadNonEmpty(dir + "/status", m_buffer) || !ParseProcStatus(m_buffer, st))
+    const std::string dir = TaskDir(thread);
+    if (!ReadThreadStat(thread, stat) || !ReadNonEmpty(dir + "/status", m_buffer) ||
+        !ParseProcStatus(m_buffer, st))
         return false;
     if (st.tgid == ::getpid())
         return false;
@@ -125,23 +153,37 @@ bool CLinuxThreadEnum::CanOpenThread(ThreadId tid)
     return true;
 }
 
-bool CLinuxThreadEnum::IsThreadSuspended(ThreadId tid)
+bool CLinuxThreadEnum::IsThreadSuspended(const ThreadKey& thread)
 {
-    if (tid == kNoThread)
+    if (thread.tid == kNoThread)
         return false;
-    if (m_holder.SuspendCount(static_cast<pid_t>(tid)) > 0)
-        return true;
-    ProcStat st;
-    return ReadNonEmpty(m_procRoot + "/" + std::to_string(tid) + "/stat", m_buffer) &&
-           ParseProcStat(m_buffer, st) && st.state == 'T';
+    return m_holder.SuspendCount(static_cast<pid_t>(thread.tid), thread.startTime) > 0;
 }
 
-bool CLinuxThreadEnum::SuspendOrResumeThread(ThreadId tid, bool suspend)
+bool CLinuxThreadEnum::IsThreadStoppedByOther(const ThreadKey& thread)
 {
-    if (tid == kNoThread || OwnerOf(tid) == static_cast<ProcessId>(::getpid()))
+    if (thread.tid == kNoThread || IsThreadSuspended(thread))
         return false;
-    return suspend ? m_holder.Suspend(static_cast<pid_t>(tid))
-                   : m_holder.Resume(static_cast<pid_t>(tid));
+    ProcStat st;
+    return ReadThreadStat(thread, st) && st.state == 'T';
+}
+
+bool CLinuxThreadEnum::SuspendOrResumeThread(const ThreadKey& thread, bool suspend)
+{
+    if (thread.tid == kNoThread || thread.pid == kNoProcess ||
+        thread.pid == static_cast<ProcessId>(::getpid()) ||
+        OwnerOf(thread.tid) == static_cast<ProcessId>(::getpid()))
+        return false;
+    const auto tid = static_cast<pid_t>(thread.tid);
+    if (!suspend)
+        return m_holder.Resume(tid, thread.startTime);
+    // Runs on the holder's thread while we wait, hence a buffer of its own.
+    const std::string dir = TaskDir(thread);
+    return m_holder.Suspend(tid, thread.startTime, [thread, dir] {
+        std::string buffer;
+        ProcStat st;
+        return IsThreadOfKey(thread, dir, buffer, st);
+    });
 }
 
 std::int32_t CLinuxThreadEnum::CountThreadWindows(ThreadId tid)

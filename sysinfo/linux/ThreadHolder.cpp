@@ -124,19 +124,37 @@ void CThreadHolder::Poll(pid_t tid, int blockMs)
     }
 }
 
-bool CThreadHolder::Suspend(pid_t tid)
+bool CThreadHolder::Suspend(pid_t tid, std::uint64_t startTime,
+                            const std::function<bool()>& isTheThread)
 {
     bool ok = false;
     int error = 0;
     Call([&] {
+        Poll(tid, 0);
         auto it = m_held.find(tid);
         if (it != m_held.end()) {
+            if (it->second.startTime != startTime) {
+                error = ESRCH;
+                return;
+            }
             ++it->second.count;
             ok = true;
             return;
         }
+        if (!isTheThread()) {
+            error = ESRCH;
+            return;
+        }
         if (::ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) {
             error = errno;
+            return;
+        }
+        // The thread may have ended and its id passed on between the check and the seize; now
+        // that the id is pinned to our tracee, look again before stopping anything. A seize
+        // alone does not stop the thread.
+        if (!isTheThread()) {
+            ::ptrace(PTRACE_DETACH, tid, nullptr, nullptr);
+            error = ESRCH;
             return;
         }
         if (::ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) {
@@ -144,7 +162,7 @@ bool CThreadHolder::Suspend(pid_t tid)
             ::ptrace(PTRACE_DETACH, tid, nullptr, nullptr);
             return;
         }
-        m_held[tid] = Held{1, false};
+        m_held[tid] = Held{1, false, startTime};
         Poll(tid, kStopWaitMs);
         ok = m_held.count(tid) != 0;
         if (!ok)
@@ -156,13 +174,13 @@ bool CThreadHolder::Suspend(pid_t tid)
     return ok;
 }
 
-bool CThreadHolder::Resume(pid_t tid)
+bool CThreadHolder::Resume(pid_t tid, std::uint64_t startTime)
 {
     bool ok = false;
     Call([&] {
         Poll(tid, 0);
         auto it = m_held.find(tid);
-        if (it == m_held.end())
+        if (it == m_held.end() || it->second.startTime != startTime)
             return;
         ok = true;
         if (--it->second.count > 0)
@@ -176,13 +194,13 @@ bool CThreadHolder::Resume(pid_t tid)
     return ok;
 }
 
-std::uint32_t CThreadHolder::SuspendCount(pid_t tid)
+std::uint32_t CThreadHolder::SuspendCount(pid_t tid, std::uint64_t startTime)
 {
     std::uint32_t count = 0;
     Call([&] {
         Poll(tid, 0);
         const auto it = m_held.find(tid);
-        count = it == m_held.end() ? 0 : it->second.count;
+        count = it == m_held.end() || it->second.startTime != startTime ? 0 : it->second.count;
     });
     return count;
 }

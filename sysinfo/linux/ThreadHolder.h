@@ -23,6 +23,12 @@
 // the thread stopped again; a thread that exits is forgotten. Only our own waits touch the
 // tracees: every wait names its thread id.
 //
+// A held thread is known by its id and start time. Its id cannot pass to another thread while
+// it is held (a tracee that ends stays a zombie until the holder collects it), but the caller's
+// id may have passed on before it asked: Suspend checks, before seizing and again once it is
+// seized, that the id still is the caller's thread, and Resume and SuspendCount answer only for
+// the thread of that start time.
+//
 // Limits: held threads run again when the program ends (the kernel detaches the tracees of an
 // exiting tracer); a thread that is already traced (a debugger) cannot be held.
 class CThreadHolder {
@@ -32,17 +38,20 @@ public:
     CThreadHolder(const CThreadHolder&) = delete;
     CThreadHolder& operator=(const CThreadHolder&) = delete;
 
-    // False (errno set) when the thread cannot be seized or stopped.
-    bool Suspend(pid_t tid);
-    // False when we do not hold the thread.
-    bool Resume(pid_t tid);
-    // Our suspend count of the thread; 0 when we do not hold it.
-    std::uint32_t SuspendCount(pid_t tid);
+    // isTheThread tells whether the id tid now names the caller's thread (it reads the start
+    // time); it runs on the holder's thread while the caller waits. False (errno set) when the
+    // thread cannot be seized or stopped, ESRCH when tid names another thread.
+    bool Suspend(pid_t tid, std::uint64_t startTime, const std::function<bool()>& isTheThread);
+    // False when we do not hold the thread of that start time.
+    bool Resume(pid_t tid, std::uint64_t startTime);
+    // Our suspend count of the thread; 0 when we do not hold the thread of that start time.
+    std::uint32_t SuspendCount(pid_t tid, std::uint64_t startTime);
 
 private:
     struct Held {
         std::uint32_t count = 0;
         bool stopped = false;  // in the stop our interrupt asked for
+        std::uint64_t startTime = 0;
     };
     struct Request {
         std::function<void()> work;

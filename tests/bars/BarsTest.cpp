@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,8 +23,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../sysinfo/linux/ElfTestImage.h"
 #include "../sysinfo/linux/ModuleChild.h"
@@ -31,10 +38,15 @@
 #include "bars/ThreadsBar.h"
 #include "processlist/SortToolkit.h"
 #include "res/StringTable.h"
+#include "shell/CommandRouter.h"
+#include "shell/GuiUtil.h"
+#include "shell/MenuStyle.h"
 #include "shell/Settings.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
 #include "tools/DetailColumns.h"
 #include "util/Format.h"
@@ -131,7 +143,10 @@ std::uint64_t NumberOf(const QString& text)
 
 int RowOfThread(CThreadsBar& bar, ThreadId tid)
 {
-    return bar.Model().FindKey({tid, 0});
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        if (bar.Model().RowAt(r).record.tid == tid)
+            return r;
+    return -1;
 }
 
 }  // namespace
@@ -218,11 +233,13 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     bar.QueryCommand(cmd::ID_SUSPEND_THREAD, held);
     EXPECT_EQ(held.Check(), 1);
     // The other threads are untouched.
-    for (pid_t tid : tids)
-        if (static_cast<ThreadId>(tid) != chosen)
+    for (pid_t tid : tids) {
+        if (static_cast<ThreadId>(tid) != chosen) {
             EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(tid)),
                                            ColThreadSuspended),
                       "No");
+        }
+    }
     select();
     bar.RunCommand(cmd::ID_SUSPEND_THREAD);
     bar.FillList(pid);
@@ -302,6 +319,192 @@ TEST(ListBarTest, HeaderShowsTheSortArrowInItsPixels)
     arrow = FindHeaderArrow(header, 0);
     EXPECT_EQ(arrow.shape, SortArrow::Up);
     EXPECT_TRUE(FindHeaderArrow(header, 1).box.isEmpty());
+}
+
+// The state letter of a thread's stat ('T': stopped by a signal, 't': traced and stopped).
+char ThreadState(pid_t pid, pid_t tid)
+{
+    std::string text;
+    ProcStat st;
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    return ReadWholeFile(path, text) && ParseProcStat(text, st) ? st.state : '?';
+}
+
+// A SIGSTOP from elsewhere stops the whole process; only a SIGCONT to it resumes the threads.
+// The bar shows them "Stopped", and Suspend is checked, disabled, and says why in its prompt;
+// the command touches nothing.
+TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
+{
+    ModuleChild child(3);
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable())
+        GTEST_SKIP() << "ptrace is not available here";
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    CCommandRouter router(&host.window);
+    router.SetRoute([&] { return std::vector<CCommandTarget*>{&bar}; });
+    QAction* suspend = router.Action(cmd::ID_SUSPEND_THREAD);
+    const auto pid = static_cast<ProcessId>(child.pid());
+    std::vector<pid_t> tids = ThreadIds(child.pid());
+    std::sort(tids.begin(), tids.end());
+    const pid_t chosen = tids.back();
+    auto allInState = [&](bool stopped) {
+        for (int i = 0; i < 200; ++i) {
+            bool all = true;
+            for (pid_t tid : tids)
+                all = all && (ThreadState(child.pid(), tid) == 'T') == stopped;
+            if (all)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+
+    ::kill(child.pid(), SIGSTOP);
+    ASSERT_TRUE(allInState(true));
+    bar.FillList(pid);
+    for (int r = 0; r < bar.Model().rowCount(); ++r)
+        EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Stopped") << r;
+    const int row = RowOfThread(bar, static_cast<ThreadId>(chosen));
+    ASSERT_GE(row, 0);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The row names its thread by id and start time.
+    EXPECT_EQ(bar.SelectedThread(), ThreadKeyOf(child.pid(), chosen));
+
+    router.UpdateActions({suspend});
+    EXPECT_FALSE(suspend->isEnabled());
+    EXPECT_TRUE(suspend->isChecked());
+    EXPECT_EQ(suspend->statusTip().toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
+    {
+        // Resting on the disabled item of the bar's menu shows the reason in the status bar
+        // (the program's menus let disabled items take the highlight).
+        InstallMenuLooks();
+        QStatusBar* status = host.window.statusBar();
+        bar.SetRouter(&router);
+        QString shown;
+        bool found = false;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions()) {
+                if (CommandOf(a) == cmd::ID_SUSPEND_THREAD) {
+                    found = true;
+                    EXPECT_FALSE(a->isEnabled());
+                    menu->setActiveAction(a);
+                    shown = status->currentMessage();
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = bar.List()->visualRect(bar.Model().index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.List()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(bar.List()->viewport(), &event);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(shown.toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
+        EXPECT_EQ(bar.SelectedThread(), ThreadKeyOf(child.pid(), chosen)) << "the menu's refill";
+    }
+    EXPECT_FALSE(router.Execute(cmd::ID_SUSPEND_THREAD));
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    SetBeepHandler({});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ThreadState(child.pid(), chosen), 'T') << "the thread was seized";
+
+    ::kill(child.pid(), SIGCONT);
+    ASSERT_TRUE(allInState(false));
+    bar.FillList(pid);
+    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)), ColThreadSuspended),
+              "No");
+    router.UpdateActions({suspend});
+    EXPECT_TRUE(suspend->isEnabled());
+    EXPECT_FALSE(suspend->isChecked());
+    EXPECT_EQ(suspend->statusTip(), CommandPrompt(cmd::ID_SUSPEND_THREAD));
+}
+
+namespace {
+
+// Threads the test sets; records every suspend or resume it is asked for.
+class CFakeThreadEnum final : public CThreadEnum {
+public:
+    std::vector<ThreadKey> threads;
+    std::vector<ThreadKey> acted;
+
+    bool IsOpenThreadAvailable() override { return true; }
+    std::int32_t GetDeltaPriority() override { return 0; }
+    std::int32_t GetBasePriority() override { return 8; }
+    ThreadId First(ProcessId) override
+    {
+        m_at = 0;
+        return Next();
+    }
+    ThreadId Next() override
+    {
+        if (m_at >= threads.size())
+            return kNoThread;
+        m_current = threads[m_at++];
+        return m_current.tid;
+    }
+    ThreadKey GetThreadKey() override { return m_current; }
+    bool CanOpenThread(const ThreadKey& t) override { return Exists(t); }
+    bool SuspendOrResumeThread(const ThreadKey& t, bool) override
+    {
+        acted.push_back(t);
+        return Exists(t);
+    }
+
+private:
+    bool Exists(const ThreadKey& t) const
+    {
+        return std::find(threads.begin(), threads.end(), t) != threads.end();
+    }
+    std::size_t m_at = 0;
+    ThreadKey m_current;
+};
+
+}  // namespace
+
+// The selected thread ends while a menu is open on it and its id goes to a new thread; the
+// list refreshes under the menu. Suspend chosen from that menu then reaches no thread.
+TEST(ThreadsBarTest, AThreadThatEndsUnderItsMenuIsNotReplacedByAnother)
+{
+    CFakeThreadEnum threads;
+    threads.threads = {{4242, 7, 100}, {4242, 9, 100}};
+    Host<CThreadsBar> host(threads);
+    CThreadsBar& bar = *host.bar;
+    bar.FillList(4242);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(RowOfThread(bar, 9), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(bar.SelectedThread(), (ThreadKey{4242, 9, 100}));
+
+    QMenu menu(&host.window);
+    menu.addAction(QStringLiteral("Suspend"));
+    menu.popup(host.window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+    threads.threads = {{4242, 7, 100}, {4242, 9, 250}};
+    bar.FillList(4242);
+    EXPECT_EQ(bar.GetSelectedThreadId(), 0u);
+    menu.close();
+
+    int beeps = 0;
+    SetBeepHandler([&] { ++beeps; });
+    bar.RunCommand(cmd::ID_SUSPEND_THREAD);
+    SetBeepHandler({});
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(threads.acted.empty());
+
+    // Without a menu open, a refill after a thread ended selects the first row, as always.
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(RowOfThread(bar, 9), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    threads.threads = {{4242, 7, 100}};
+    bar.FillList(4242);
+    EXPECT_EQ(bar.GetSelectedThreadId(), 7u);
 }
 
 TEST(ModulesBarTest, SortStateSurvivesTheBar)

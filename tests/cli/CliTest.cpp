@@ -1,6 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sched.h>
 #include <signal.h>
@@ -16,6 +17,8 @@
 #include <sstream>
 
 #include "../sysinfo/linux/TestChild.h"
+#include "sysinfo/linux/LinuxPriority.h"
+#include "tools/ProcessColumns.h"
 
 extern char** environ;
 
@@ -101,7 +104,8 @@ TEST(Cli, ProcessesListsASleepingChild)
 
     const std::vector<std::string> expected = {
         std::to_string(sleeper.pid()), "sleep", "/usr/bin/sleep", std::to_string(::getpid()),
-        "1", "Normal (32)", "8", "0", "Not Defined"};
+        "1", PriorityClassText(StartingPriorityClass()),
+        std::to_string(ClassBasePriority(StartingPriorityClass())), "0", "Not Defined"};
     bool found = false;
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const std::vector<std::string> cells = SplitCells(lines[i]);
@@ -137,6 +141,8 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
     } cases[] = {
         {{"kill", "999999"}, 1, "no such process"},
         {{"priority", "999999", "Normal"}, 1, "no such process"},
+        {{"threads", "999999"}, 1, "no such process"},
+        {{"modules", "999999"}, 1, "no such process"},
         {{"kill", "--polite", pid}, 1, "no window to close"},
         {{"kill", "12abc"}, 2, "is not a process id"},
         {{"kill"}, 2, "no process id"},
@@ -154,7 +160,22 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
+}
+
+TEST(Cli, KillAndPriorityOfAZombieSayItHasEnded)
+{
+    TestChild child;
+    const std::string pid = std::to_string(child.pid());
+    ::kill(child.pid(), SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"kill", pid}, {"kill", "--wait", pid}, {"priority", pid, "Idle"}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_NE(r.err.find("has ended and waits for its parent"), std::string::npos) << r.err;
+    }
 }
 
 TEST(Cli, Help)

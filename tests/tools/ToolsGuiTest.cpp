@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "../sysinfo/linux/TestChild.h"
@@ -72,11 +74,14 @@ QWidget* FindTopLevel(const char* name)
 // Answers the next option box: sets its first check box, then presses OK.
 void AnswerOptionBox(bool keepChecked, QString* text = nullptr)
 {
+    // The pending timer holds the answer; the answer itself only refers to itself weakly, so
+    // it is freed after its last run.
     auto answer = std::make_shared<std::function<void()>>();
-    *answer = [=] {
+    *answer = [text, keepChecked, self = std::weak_ptr(answer)] {
         QWidget* box = FindTopLevel(kOptionBoxName);
         if (!box) {
-            QTimer::singleShot(20, *answer);
+            if (auto again = self.lock())
+                QTimer::singleShot(20, [again] { (*again)(); });
             return;
         }
         if (text)
@@ -85,7 +90,7 @@ void AnswerOptionBox(bool keepChecked, QString* text = nullptr)
         QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                           Qt::LeftButton);
     };
-    QTimer::singleShot(0, *answer);
+    QTimer::singleShot(0, [answer] { (*answer)(); });
 }
 
 // Ended children are reaped at once, so an ended child leaves no zombie row in the list.
@@ -336,7 +341,14 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     for (int i = 0; i < editor->count(); ++i)
         items << editor->itemText(i);
     EXPECT_EQ(items, (QStringList{"Real Time", "High", "Normal", "Idle"}));
-    EXPECT_EQ(editor->currentText(), QStringLiteral("Normal"));
+    // The child has the class this test started with (Normal at nice 0); a class the editor
+    // does not offer selects no entry.
+    const std::map<std::uint32_t, QString> offered = {{REALTIME_PRIORITY_CLASS, "Real Time"},
+                                                      {HIGH_PRIORITY_CLASS, "High"},
+                                                      {NORMAL_PRIORITY_CLASS, "Normal"},
+                                                      {IDLE_PRIORITY_CLASS, "Idle"}};
+    const auto start = offered.find(StartingPriorityClass());
+    EXPECT_EQ(editor->currentText(), start == offered.end() ? QString() : start->second);
     EXPECT_TRUE(editor->isVisible());
     const QRect cell = view->visualRect(view->Model().index(row, ColProcessPriority));
     EXPECT_EQ(editor->geometry().left(), cell.left() + 1);

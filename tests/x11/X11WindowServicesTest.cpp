@@ -190,7 +190,7 @@ TEST(X11Close, WithoutAWaitAWindowlessRequestIsAFailure)
         errno = 0;
         EXPECT_EQ(control.RequestClose(KeyOf(client->pid()), 0), c.takes);
         if (!c.takes) {
-            EXPECT_EQ(errno, ENOTSUP);
+            EXPECT_EQ(errno, EDESTADDRREQ);
         }
         const std::optional<std::string> line = client->ReadLine(500);
         if (c.takes)

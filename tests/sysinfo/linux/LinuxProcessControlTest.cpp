@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -12,8 +13,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestChild.h"
 #include "sysinfo/ProcessControl.h"
@@ -69,7 +75,7 @@ TEST(ProcessControl, ActsOnlyOnTheProcessOfTheKey)
     EXPECT_TRUE(WaitForProcessEnd(stale, 1));  // cannot be opened: counts as ended
     EXPECT_FALSE(child.Reap(100));
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
 }
 
 TEST(ProcessControl, WaitForProcessEnd)
@@ -94,13 +100,102 @@ TEST(ProcessControl, PoliteRequestToWindowlessProcess)
     // one it fails after it.
     errno = 0;
     EXPECT_FALSE(RequestClose(key, 0));
-    EXPECT_EQ(errno, ENOTSUP);
+    EXPECT_EQ(errno, EDESTADDRREQ);
     const auto t = Clock::now();
     EXPECT_FALSE(GetProcessEnum().EndProcess(key, true, 5));
     const double took = SecondsSince(t);
     EXPECT_GE(took, 4.9);
     EXPECT_LT(took, 7.0);
     EXPECT_TRUE(child.Alive());
+}
+
+// A copy of the process's stat in a procfs tree of its own, marked as a kernel thread.
+class KernelThreadFixture {
+public:
+    explicit KernelThreadFixture(pid_t pid)
+    {
+        char dirTemplate[] = "/tmp/kes-kthread-XXXXXX";
+        m_root = ::mkdtemp(dirTemplate);
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the name: state, ppid, pgrp, session, tty, tpgid, flags (9).
+        const std::size_t close = stat.rfind(')');
+        std::istringstream fields(stat.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;)
+            f.push_back(w);
+        f.at(6) = std::to_string(std::stoul(f.at(6)) | 0x00200000u);  // PF_KTHREAD
+        std::string text = stat.substr(0, close + 1);
+        for (const std::string& w : f)
+            text += " " + w;
+        std::filesystem::create_directories(m_root + "/" + std::to_string(pid));
+        std::ofstream(m_root + "/" + std::to_string(pid) + "/stat") << text << "\n";
+    }
+    ~KernelThreadFixture() { std::filesystem::remove_all(m_root); }
+    const std::string& Root() const { return m_root; }
+
+private:
+    std::string m_root;
+};
+
+// A kernel thread ignores every signal and a zombie has ended already: a kill or a priority
+// change of one is a failure with its reason, never a success.
+TEST(ProcessControl, KernelThreadsAndZombiesAreNotReportedEnded)
+{
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        KernelThreadFixture fixture(child.pid());
+        CLinuxProcessControl control(fixture.Root(), GetWindowServices());
+        for (int wait : {0, 5}) {
+            errno = 0;
+            EXPECT_FALSE(control.TerminateAndWait(key, wait)) << wait;
+            EXPECT_EQ(errno, ENOTSUP) << wait;
+        }
+        EXPECT_TRUE(child.Alive());
+    }
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        ::kill(child.pid(), SIGKILL);
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+        for (int wait : {0, 5}) {
+            errno = 0;
+            EXPECT_FALSE(TerminateAndWait(key, wait)) << wait;
+            EXPECT_EQ(errno, EALREADY) << wait;
+        }
+        errno = 0;
+        EXPECT_FALSE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
+        EXPECT_EQ(errno, EALREADY);
+        EXPECT_TRUE(WaitForProcessEnd(key, 1));
+    }
+    {
+        // Only the main thread has ended (its stat reads 'Z'); another thread still runs.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::thread([] {
+                for (;;)
+                    ::pause();
+            }).detach();
+            ::syscall(SYS_exit, 0);  // ends this thread only, without unwinding
+            ::_exit(1);
+        }
+        ProcessKey key;
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (stat.find(") Z ") != std::string::npos) {
+                key = KeyOf(pid);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(key.pid, static_cast<ProcessId>(pid));
+        EXPECT_TRUE(TerminateAndWait(key, 5));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 int NiceOf(pid_t tid)
@@ -177,7 +272,7 @@ TEST(ProcessControl, RefusedActsAreFailures)
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(child.Alive());
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid())), StartingNice());
 }
 
 // In a private PID namespace (where ids are small and the next one can be chosen), a process
@@ -226,7 +321,7 @@ int PidReuseScenario()
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (result == 0 && (::waitpid(b, nullptr, WNOHANG) != 0 || ::kill(b, 0) != 0))
         result = 26;  // the newcomer was hit
-    if (result == 0 && ::getpriority(PRIO_PROCESS, static_cast<id_t>(b)) != 0)
+    if (result == 0 && ::getpriority(PRIO_PROCESS, static_cast<id_t>(b)) != StartingNice())
         result = 27;
     // The newcomer's own key does reach it.
     if (result == 0 && !control.TerminateAndWait(KeyOf(b), 5))

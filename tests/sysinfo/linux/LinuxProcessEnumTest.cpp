@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestChild.h"
+#include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 
 namespace fs = std::filesystem;
@@ -136,8 +137,9 @@ TEST(LinuxProcessEnum, RealChild)
         EXPECT_EQ(e.GetPath(), TestChildPath());
         EXPECT_EQ(e.GetParentProcessId(), static_cast<ProcessId>(::getpid()));
         EXPECT_EQ(e.GetThreadCount(), 4);
-        EXPECT_EQ(e.QueryPriorityClass(), NORMAL_PRIORITY_CLASS);
-        EXPECT_EQ(e.GetBasePriority(), 8);
+        // The child has the class this test started with; Normal (base 8) at nice 0.
+        EXPECT_EQ(e.QueryPriorityClass(), StartingPriorityClass());
+        EXPECT_EQ(e.GetBasePriority(), ClassBasePriority(StartingPriorityClass()));
         EXPECT_EQ(e.GetHungState(), NotDefined);
         EXPECT_FALSE(e.HasTopLevelWindow(id));
         EXPECT_NE(e.GetStartTime(), 0u);

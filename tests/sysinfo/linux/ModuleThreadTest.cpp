@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +25,10 @@
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
+#include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
 #include "sysinfo/linux/ProcMaps.h"
+#include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ThreadHolder.h"
 #include "tools/DetailColumns.h"
 
@@ -348,12 +356,16 @@ TEST(LinuxThreadEnumTest, WalksTheThreadsOfAChild)
     CNullWindowServices windows;
     CThreadHolder holder;
     CLinuxThreadEnum threads("/proc", windows, holder);
+    // Every thread has the nice this test started with: base 8, "8 ()", at nice 0.
+    const std::int32_t base =
+        ThreadBasePriority(StartingPriorityClass(), {SCHED_OTHER, 0, StartingNice()});
+    const std::string baseText = std::to_string(base) + " (" + ThreadPriorityName(base) + ")";
     std::vector<pid_t> seen;
     for (ThreadId t = threads.First(static_cast<ProcessId>(child.pid())); t != kNoThread; t = threads.Next()) {
         seen.push_back(static_cast<pid_t>(t));
-        EXPECT_EQ(threads.GetBasePriority(), 8);
+        EXPECT_EQ(threads.GetBasePriority(), base);
         EXPECT_EQ(threads.GetDeltaPriority(), 0);
-        EXPECT_EQ(threads.GetBasePriorityText(), "8 ()");
+        EXPECT_EQ(threads.GetBasePriorityText(), baseText);
         EXPECT_EQ(threads.CountThreadWindows(t), -1);
     }
     std::sort(seen.begin(), seen.end());
@@ -375,14 +387,14 @@ TEST(LinuxThreadEnumTest, SuspendStopsExactlyOneThreadAndCounts)
         GTEST_SKIP() << "ptrace is not available here";
     const std::vector<pid_t> spinners = OtherThreads(child.pid());
     ASSERT_EQ(spinners.size(), 2u);
-    const auto target = static_cast<ThreadId>(spinners[0]);
+    const ThreadKey target = ThreadKeyOf(child.pid(), spinners[0]);
     ASSERT_TRUE(threads.CanOpenThread(target));
     EXPECT_FALSE(threads.IsThreadSuspended(target));
-    EXPECT_EQ(ThreadSuspendedText(threads, child.pid(), target, ::getpid()), "No");
+    EXPECT_EQ(ThreadSuspendedText(threads, target, ::getpid()), "No");
 
     ASSERT_TRUE(threads.SuspendOrResumeThread(target, true));
     EXPECT_TRUE(threads.IsThreadSuspended(target));
-    EXPECT_EQ(ThreadSuspendedText(threads, child.pid(), target, ::getpid()), "Yes");
+    EXPECT_EQ(ThreadSuspendedText(threads, target, ::getpid()), "Yes");
     const std::uint64_t held0 = ThreadCpuTicks(child.pid(), spinners[0]);
     const std::uint64_t run0 = ThreadCpuTicks(child.pid(), spinners[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -393,7 +405,7 @@ TEST(LinuxThreadEnumTest, SuspendStopsExactlyOneThreadAndCounts)
     ASSERT_TRUE(threads.SuspendOrResumeThread(target, true));
     ASSERT_TRUE(threads.SuspendOrResumeThread(target, false));
     EXPECT_TRUE(threads.IsThreadSuspended(target));
-    EXPECT_EQ(holder.SuspendCount(spinners[0]), 1u);
+    EXPECT_EQ(holder.SuspendCount(spinners[0], target.startTime), 1u);
     ASSERT_TRUE(threads.SuspendOrResumeThread(target, false));
     EXPECT_FALSE(threads.IsThreadSuspended(target));
     EXPECT_FALSE(threads.SuspendOrResumeThread(target, false)) << "not held any more";
@@ -409,13 +421,159 @@ TEST(LinuxThreadEnumTest, OwnProcessAndMissingThreadsRefuse)
     CLinuxThreadEnum threads("/proc", windows, holder);
     std::thread other([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
     for (pid_t tid : ThreadIds(::getpid())) {
-        EXPECT_FALSE(threads.CanOpenThread(static_cast<ThreadId>(tid)));
-        EXPECT_FALSE(threads.SuspendOrResumeThread(static_cast<ThreadId>(tid), true));
-        EXPECT_EQ(ThreadSuspendedText(threads, ::getpid(), static_cast<ThreadId>(tid), ::getpid()),
-                  "Not Defined");
+        const ThreadKey own = ThreadKeyOf(::getpid(), tid);
+        EXPECT_FALSE(threads.CanOpenThread(own));
+        EXPECT_FALSE(threads.SuspendOrResumeThread(own, true));
+        EXPECT_EQ(ThreadSuspendedText(threads, own, ::getpid()), "Not Defined");
     }
     other.join();
-    EXPECT_FALSE(threads.CanOpenThread(0x7FFFFFF0));
-    EXPECT_FALSE(threads.SuspendOrResumeThread(0x7FFFFFF0, true));
-    EXPECT_FALSE(threads.IsThreadSuspended(0x7FFFFFF0));
+    const ThreadKey missing{0x7FFFFFF0, 0x7FFFFFF0, 1};
+    EXPECT_FALSE(threads.CanOpenThread(missing));
+    EXPECT_FALSE(threads.SuspendOrResumeThread(missing, true));
+    EXPECT_FALSE(threads.IsThreadSuspended(missing));
+}
+
+namespace {
+
+// The tracer and state of a thread as its status shows them.
+bool IsUntouched(pid_t tid)
+{
+    std::ifstream in("/proc/" + std::to_string(tid) + "/status");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ProcStatus st;
+    return ParseProcStatus(text, st) && st.tracerPid == 0 && st.state != 't' && st.state != 'T';
+}
+
+// In a private PID namespace (ids are small and the next one can be chosen), a thread ends and
+// its id is handed out again: to a new thread of the same process, or to a new process. A
+// suspend or resume with the old thread's key must leave the newcomer running and untraced.
+// Returns 0 when it does; 78 when ptrace is not available.
+int ThreadReuseScenario(bool newcomerIsProcess)
+{
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        return 20;
+    int quitA[2], startB[2], report[2];
+    if (::pipe(quitA) != 0 || ::pipe(startB) != 0 || ::pipe(report) != 0)
+        return 21;
+    const pid_t target = ::fork();
+    if (target == 0) {
+        auto send = [&](pid_t id) { (void)!::write(report[1], &id, sizeof id); };
+        std::thread a([&] {
+            send(static_cast<pid_t>(::syscall(SYS_gettid)));
+            char c;
+            (void)!::read(quitA[0], &c, 1);
+        });
+        a.join();
+        send(0);  // A has ended: its id is free
+        char c;
+        (void)!::read(startB[0], &c, 1);
+        std::thread b([&] {
+            send(static_cast<pid_t>(::syscall(SYS_gettid)));
+            for (;;)
+                ::pause();
+        });
+        for (;;)
+            ::pause();
+    }
+    // After the fork, so that the child is not forked from a process with threads (a lock
+    // held by another thread would stay held in the child), and before the ids are chosen,
+    // since the holder's thread takes an id of its own.
+    CNullWindowServices windows;
+    CThreadHolder holder;
+    CLinuxThreadEnum threads("/proc", windows, holder);
+    if (!threads.IsOpenThreadAvailable()) {
+        ::kill(target, SIGKILL);
+        ::waitpid(target, nullptr, 0);
+        return 78;
+    }
+    // An answer of the target within 5 s; -1 when none comes.
+    auto receive = [&] {
+        pollfd p{report[0], POLLIN, 0};
+        pid_t id = -1;
+        if (::poll(&p, 1, 5000) != 1 || ::read(report[0], &id, sizeof id) != sizeof id)
+            return -1;
+        return id;
+    };
+    const pid_t tidA = receive();
+    const ThreadKey keyA = ThreadKeyOf(target, tidA);
+    int result = keyA.tid == static_cast<ThreadId>(tidA) ? 0 : 22;
+    (void)!::write(quitA[1], "q", 1);
+    if (result == 0 && receive() != 0)
+        result = 23;
+    // Start times are in clock ticks: let at least one pass so the two threads differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (FILE* f = std::fopen("/proc/sys/kernel/ns_last_pid", "w")) {
+        std::fprintf(f, "%d", tidA - 1);
+        std::fclose(f);
+    }
+    pid_t newcomer = -1;
+    pid_t newcomerProcess = target;
+    if (newcomerIsProcess) {
+        newcomer = newcomerProcess = ::fork();
+        if (newcomer == 0) {
+            for (;;)
+                ::pause();
+        }
+    } else {
+        (void)!::write(startB[1], "s", 1);
+        newcomer = receive();
+    }
+    if (result == 0 && newcomer != tidA)
+        result = 24;  // the id was not taken again
+    if (result == 0) {
+        errno = 0;
+        if (threads.SuspendOrResumeThread(keyA, true) || errno != ESRCH)
+            result = 25;
+        else if (threads.CanOpenThread(keyA) || threads.IsThreadSuspended(keyA) ||
+                 threads.IsThreadStoppedByOther(keyA))
+            result = 26;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (result == 0 && !IsUntouched(newcomer))
+        result = 27;  // the newcomer was stopped or traced
+    // The newcomer held under its own key: a resume with the old key does not let it go.
+    const ThreadKey keyB = ThreadKeyOf(newcomerProcess, newcomer);
+    if (result == 0 && !threads.SuspendOrResumeThread(keyB, true))
+        result = 28;
+    if (result == 0 && (threads.SuspendOrResumeThread(keyA, false) || !threads.IsThreadSuspended(keyB)))
+        result = 29;
+    if (result == 0 && (!threads.SuspendOrResumeThread(keyB, false) || threads.IsThreadSuspended(keyB)))
+        result = 30;
+    ::kill(target, SIGKILL);
+    ::waitpid(target, nullptr, 0);
+    if (newcomerIsProcess) {
+        ::kill(newcomer, SIGKILL);
+        ::waitpid(newcomer, nullptr, 0);
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(LinuxThreadEnumTest, ThreadIdReuseIsNeverHit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a private PID namespace needs root";
+    for (bool newcomerIsProcess : {false, true}) {
+        const pid_t outer = ::fork();
+        if (outer == 0) {
+            if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+                ::_exit(77);
+            const pid_t init = ::fork();  // pid 1 of the new namespace
+            if (init == 0)
+                ::_exit(ThreadReuseScenario(newcomerIsProcess));
+            int status = 0;
+            ::waitpid(init, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+        }
+        int status = 0;
+        ::waitpid(outer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "no private PID namespace here";
+        if (WEXITSTATUS(status) == 78)
+            GTEST_SKIP() << "ptrace is not available here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (newcomerIsProcess ? "a new process" : "a new thread");
+    }
 }

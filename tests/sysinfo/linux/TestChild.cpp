@@ -2,7 +2,9 @@
 #include "TestChild.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
 
 extern char** environ;
 
@@ -131,4 +136,29 @@ ProcessKey KeyOf(pid_t pid)
     if (!e.ReadProcess(static_cast<ProcessId>(pid), rec))
         return {};
     return {rec.entry.processId, rec.entry.startTime};
+}
+
+int StartingNice()
+{
+    static const int nice = ::getpriority(PRIO_PROCESS, 0);
+    return nice;
+}
+
+std::uint32_t StartingPriorityClass()
+{
+    sched_param param{};
+    ::sched_getparam(0, &param);
+    const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    return PriorityClassFromSched({static_cast<std::uint32_t>(policy),
+                                   static_cast<std::uint32_t>(param.sched_priority), StartingNice()});
+}
+
+ThreadKey ThreadKeyOf(pid_t pid, pid_t tid)
+{
+    std::string text;
+    ProcStat st;
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    if (!ReadWholeFile(path, text) || !ParseProcStat(text, st))
+        return {};
+    return {static_cast<ProcessId>(pid), static_cast<ThreadId>(tid), st.startTime};
 }

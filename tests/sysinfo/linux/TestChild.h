@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 #include "sysinfo/ProcessEnum.h"
+#include "sysinfo/ThreadEnum.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,3 +44,12 @@ ProcessKey KeyOf(pid_t pid);
 
 // The thread ids of a process, from /proc.
 std::vector<pid_t> ThreadIds(pid_t pid);
+// The identity of one thread of a process (its start time from the task's stat); tid 0 when
+// the process has no such thread.
+ThreadKey ThreadKeyOf(pid_t pid, pid_t tid);
+
+// The nice value this test process started with: children inherit it, and a test may run
+// under nice, so expectations about a child's priority are relative to it.
+int StartingNice();
+// The priority class a child started now has: the class of this process's scheduling.
+std::uint32_t StartingPriorityClass();
