@@ -24,24 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "E2eSupport.h"
+
 extern char** environ;
 
 namespace {
 
 const std::string kTitle = "Kestrum 5.25 - www.kestrum.example";
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {

@@ -16,22 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "E2eSupport.h"
+
 extern char** environ;
 
 namespace {
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // The id of the first window titled exactly so; empty when none.
 std::string FindWindow(const std::string& title)

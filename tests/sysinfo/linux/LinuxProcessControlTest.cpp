@@ -335,23 +335,10 @@ TEST(ProcessControl, PidReuseIsNeverHit)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a private PID namespace needs root";
-    const pid_t outer = ::fork();
-    if (outer == 0) {
-        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
-            ::_exit(77);
-        const pid_t init = ::fork();  // pid 1 of the new namespace
-        if (init == 0)
-            ::_exit(PidReuseScenario());
-        int status = 0;
-        ::waitpid(init, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
-    }
-    int status = 0;
-    ::waitpid(outer, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
+    const int result = RunInPrivatePidNamespace(PidReuseScenario);
+    if (result == 77)
         GTEST_SKIP() << "no private PID namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -556,24 +556,12 @@ TEST(LinuxThreadEnumTest, ThreadIdReuseIsNeverHit)
     if (::geteuid() != 0)
         GTEST_SKIP() << "a private PID namespace needs root";
     for (bool newcomerIsProcess : {false, true}) {
-        const pid_t outer = ::fork();
-        if (outer == 0) {
-            if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
-                ::_exit(77);
-            const pid_t init = ::fork();  // pid 1 of the new namespace
-            if (init == 0)
-                ::_exit(ThreadReuseScenario(newcomerIsProcess));
-            int status = 0;
-            ::waitpid(init, &status, 0);
-            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
-        }
-        int status = 0;
-        ::waitpid(outer, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77)
+        const int result =
+            RunInPrivatePidNamespace([=] { return ThreadReuseScenario(newcomerIsProcess); });
+        if (result == 77)
             GTEST_SKIP() << "no private PID namespace here";
-        if (WEXITSTATUS(status) == 78)
+        if (result == 78)
             GTEST_SKIP() << "ptrace is not available here";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << (newcomerIsProcess ? "a new process" : "a new thread");
+        EXPECT_EQ(result, 0) << (newcomerIsProcess ? "a new process" : "a new thread");
     }
 }

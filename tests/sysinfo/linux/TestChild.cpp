@@ -162,3 +162,22 @@ ThreadKey ThreadKeyOf(pid_t pid, pid_t tid)
         return {};
     return {static_cast<ProcessId>(pid), static_cast<ThreadId>(tid), st.startTime};
 }
+
+int RunInPrivatePidNamespace(const std::function<int()>& scenario)
+{
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+            ::_exit(77);
+        const pid_t init = ::fork();  // pid 1 of the new namespace
+        if (init == 0)
+            ::_exit(scenario());
+        int status = 0;
+        ::waitpid(init, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+    }
+    int status = 0;
+    if (outer < 0 || ::waitpid(outer, &status, 0) != outer || !WIFEXITED(status))
+        return 99;
+    return WEXITSTATUS(status);
+}

@@ -7,6 +7,7 @@
 #include "sysinfo/ThreadEnum.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ std::vector<pid_t> ThreadIds(pid_t pid);
 // The identity of one thread of a process (its start time from the task's stat); tid 0 when
 // the process has no such thread.
 ThreadKey ThreadKeyOf(pid_t pid, pid_t tid);
+
+// Runs scenario as pid 1 of a private PID namespace (and mount namespace, for its own /proc)
+// and returns its exit code: 0 when it held, 77 when no such namespace can be made here.
+// Process ids in there are the scenario's to hand out (ns_last_pid), so it can make an id be
+// reused on purpose without touching any process outside.
+int RunInPrivatePidNamespace(const std::function<int()>& scenario);
 
 // The nice value this test process started with: children inherit it, and a test may run
 // under nice, so expectations about a child's priority are relative to it.
