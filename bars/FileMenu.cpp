@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/FileMenu.h"
+#include "FileMenu.h"
 
 // glib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QUrl>
 
-#include "bars/FileProperties.h"
+#include "FileProperties.h"
 #include "res/StringTable.h"
 #include "shell/GuiUtil.h"
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/FileProperties.h"
+#include "FileProperties.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/FindModule.h"
+#include "FindModule.h"
 
 #include <QAbstractItemView>
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/FindModuleDialog.h"
+#include "FindModuleDialog.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/ListBar.h"
+#include "ListBar.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

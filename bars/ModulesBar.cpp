@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/ModulesBar.h"
+#include "ModulesBar.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,15 +10,15 @@
 #include <QThreadPool>
 #include <QTimerEvent>
 
-#include "bars/FileMenu.h"
-#include "bars/FileProperties.h"
-#include "bars/SystemIcons.h"
+#include "FileMenu.h"
+#include "FileProperties.h"
+#include "SystemIcons.h"
 #include "processlist/SortToolkit.h"
 #include "res/StringTable.h"
 #include "shell/GuiUtil.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/ModuleEnum.h"
-#include "tools/DetailColumns.h"
+#include "bars/DetailColumns.h"
 #include "tools/ListCommands.h"
 #include "util/NumberFormat.h"
 #include "util/PathUtil.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "bars/ListBar.h"
+#include "ListBar.h"
 
 class CModuleEnum;
 

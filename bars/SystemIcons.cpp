@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/SystemIcons.h"
+#include "SystemIcons.h"
 
 // glib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "bars/ThreadsBar.h"
+#include "ThreadsBar.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -10,7 +10,7 @@
 #include "processlist/SortToolkit.h"
 #include "res/StringTable.h"
 #include "shell/GuiUtil.h"
-#include "tools/DetailColumns.h"
+#include "bars/DetailColumns.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
     : CListBar(QString::fromStdString(LoadString(61451)), false, parent),

@@ -1,7 +1,7 @@
 // Kestrum - process viewer and task manager.
 #pragma once
 
-#include "bars/ListBar.h"
+#include "ListBar.h"
 #include "sysinfo/ThreadEnum.h"
 
 // The threads of the selected process, with suspending and resuming the selected thread.

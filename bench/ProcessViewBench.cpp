@@ -8,7 +8,7 @@
 
 #include "processlist/ProcessView.h"
 #include "sysinfo/ProcessEnum.h"
-#include "tools/ProcessColumns.h"
+#include "processlist/ProcessColumns.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "sysinfo/linux/LinuxProcessEnum.h"
-#include "tools/ProcessColumns.h"
+#include "processlist/ProcessColumns.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "processlist/ListModel.h"
+#include "ListModel.h"
 
 void CListModelBase::SetHeaders(const QStringList& headers)
 {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tools/CellCompare.h"
+#include "processlist/CellCompare.h"
 
 // What identifies a row across refreshes (a process: its id and start time).
 struct RowKey {

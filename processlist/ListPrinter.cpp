@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "processlist/ListPrinter.h"
+#include "ListPrinter.h"
 
 #include <QHeaderView>
 #include <QPainter>

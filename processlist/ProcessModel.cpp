@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "processlist/ProcessModel.h"
+#include "ProcessModel.h"
 
 #include <QApplication>
 #include <QColor>

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "processlist/ListModel.h"
-#include "tools/ProcessColumns.h"
+#include "ListModel.h"
+#include "processlist/ProcessColumns.h"
 
 // The record of one row of the process list.
 struct ProcessRowData {

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "processlist/ProcessView.h"
+#include "ProcessView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,8 +19,8 @@
 #include "bars/FindModuleDialog.h"
 #include "bars/FileProperties.h"
 #include "bars/SystemIcons.h"
-#include "processlist/ListPrinter.h"
-#include "processlist/SortToolkit.h"
+#include "ListPrinter.h"
+#include "SortToolkit.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "shell/GuiUtil.h"

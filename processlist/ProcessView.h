@@ -4,7 +4,7 @@
 #include <QBasicTimer>
 #include <QTableView>
 
-#include "processlist/ProcessModel.h"
+#include "ProcessModel.h"
 #include "shell/CommandRouter.h"
 
 class CProcessEnum;

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "processlist/SortToolkit.h"
+#include "SortToolkit.h"
 
 #include <QHash>
 #include <QPainter>
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "processlist/ListModel.h"
+#include "ListModel.h"
 
 namespace {
 

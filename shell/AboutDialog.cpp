@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
-#include "shell/AboutDialog.h"
-#include "shell/DialogDrag.h"
+#include "AboutDialog.h"
+#include "DialogDrag.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +13,7 @@
 #include <QWindow>
 
 #include "res/StringTable.h"
-#include "shell/LinkLabel.h"
+#include "LinkLabel.h"
 #include "util/Format.h"
 #include "util/TextUtil.h"
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 #include <QAction>
 #include <QKeySequence>

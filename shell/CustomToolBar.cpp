@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/CustomToolBar.h"
+#include "CustomToolBar.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,11 +13,11 @@
 
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
-#include "shell/CustomizeToolbarDialog.h"
-#include "shell/Settings.h"
-#include "tools/MenuText.h"
-#include "tools/ToolbarLayout.h"
+#include "CommandRouter.h"
+#include "CustomizeToolbarDialog.h"
+#include "Settings.h"
+#include "shell/MenuText.h"
+#include "shell/ToolbarLayout.h"
 
 CCustomToolBar::CCustomToolBar(const QString& title, CCommandRouter& router, QWidget* parent)
     : QToolBar(title, parent), m_router(router)

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/CustomizeToolbarDialog.h"
+#include "CustomizeToolbarDialog.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
-#include "shell/CustomToolBar.h"
-#include "shell/Settings.h"
+#include "CommandRouter.h"
+#include "CustomToolBar.h"
+#include "Settings.h"
 
 namespace {
 

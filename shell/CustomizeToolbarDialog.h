@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "tools/ToolbarLayout.h"
+#include "shell/ToolbarLayout.h"
 
 class CCustomToolBar;
 class QListWidget;

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/DialogDrag.h"
+#include "DialogDrag.h"
 
 #include <QMouseEvent>
 #include <QWidget>

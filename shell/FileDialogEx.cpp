@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/FileDialogEx.h"
+#include "FileDialogEx.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/GuiUtil.h"
+#include "GuiUtil.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Kestrum - process viewer and task manager.
 #pragma once
 
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 // The document: it holds nothing and handles no command; it keeps its place on the route.
 class CKesDoc : public CCommandTarget {

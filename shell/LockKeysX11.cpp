@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/LockKeys.h"
+#include "LockKeys.h"
 
 #include <QGuiApplication>
 

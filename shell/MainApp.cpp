@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/MainApp.h"
+#include "MainApp.h"
 
 #include <QIcon>
 #include <QPageSetupDialog>
@@ -14,9 +14,9 @@
 #include "processlist/ProcessView.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
-#include "shell/AboutDialog.h"
-#include "shell/MainFrame.h"
-#include "shell/Settings.h"
+#include "AboutDialog.h"
+#include "MainFrame.h"
+#include "Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "util/PathUtil.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "shell/CommandRouter.h"
-#include "shell/KesDoc.h"
+#include "CommandRouter.h"
+#include "KesDoc.h"
 
 class CMainFrame;
 class QSocketNotifier;

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/MainFrame.h"
+#include "MainFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,20 +20,20 @@
 #include "res/Links.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "shell/CustomToolBar.h"
-#include "shell/KesDoc.h"
-#include "shell/LockKeys.h"
-#include "shell/MenuStyle.h"
-#include "shell/MenuTip.h"
-#include "shell/Settings.h"
-#include "shell/TrayIcon.h"
+#include "CustomToolBar.h"
+#include "KesDoc.h"
+#include "LockKeys.h"
+#include "MenuStyle.h"
+#include "MenuTip.h"
+#include "Settings.h"
+#include "TrayIcon.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/OsVersion.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/ThreadEnum.h"
 #include "tools/CreateProcessDialog.h"
-#include "tools/FrameText.h"
+#include "shell/FrameText.h"
 #include "tools/ViewersDialog.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QMainWindow>
 
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 class CModulesBar;
 class CProcessView;

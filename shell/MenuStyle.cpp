@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/MenuStyle.h"
+#include "MenuStyle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/MenuText.h"
+#include "shell/MenuText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/MenuTip.h"
+#include "MenuTip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
-#include "tools/MenuText.h"
+#include "CommandRouter.h"
+#include "shell/MenuText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
-#include "shell/OptionMessageBox.h"
-#include "shell/DialogDrag.h"
+#include "OptionMessageBox.h"
+#include "DialogDrag.h"
 
 #include <QApplication>
 #include <QCheckBox>

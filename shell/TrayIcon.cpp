@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/TrayIcon.h"
+#include "TrayIcon.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,8 +10,8 @@
 
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
-#include "tools/MenuText.h"
+#include "CommandRouter.h"
+#include "shell/MenuText.h"
 
 namespace {
 

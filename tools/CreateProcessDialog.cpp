@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/CreateProcessDialog.h"
+#include "CreateProcessDialog.h"
 #include "shell/DialogDrag.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/KillDialog.h"
+#include "KillDialog.h"
 #include "shell/DialogDrag.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/ListCommands.h"
+#include "ListCommands.h"
 
 #include <QAbstractItemView>
 #include <QAction>

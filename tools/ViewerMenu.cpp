@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/ViewerMenu.h"
+#include "ViewerMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/ViewersDialog.h"
+#include "ViewersDialog.h"
 #include "shell/DialogDrag.h"
 
 #include <cerrno>

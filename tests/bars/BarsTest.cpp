@@ -48,7 +48,7 @@
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
-#include "tools/DetailColumns.h"
+#include "bars/DetailColumns.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
 

@@ -18,7 +18,7 @@
 
 #include "../sysinfo/linux/TestChild.h"
 #include "sysinfo/linux/LinuxPriority.h"
-#include "tools/ProcessColumns.h"
+#include "processlist/ProcessColumns.h"
 
 extern char** environ;
 

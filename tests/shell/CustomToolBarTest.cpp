@@ -23,7 +23,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 #include "shell/TrayIcon.h"
-#include "tools/ToolbarLayout.h"
+#include "shell/ToolbarLayout.h"
 
 int qInitResources_kestrum();
 

@@ -1,7 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include "sysinfo/FileVersionInfo.h"
 
-#include "tests/sysinfo/PeTestImage.h"
+#include "PeTestImage.h"
 
 #include <gtest/gtest.h>
 

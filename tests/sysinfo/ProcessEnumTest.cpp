@@ -5,7 +5,7 @@
 
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/WindowServices.h"
-#include "tools/ProcessColumns.h"
+#include "processlist/ProcessColumns.h"
 
 namespace {
 

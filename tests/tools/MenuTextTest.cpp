@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/MenuText.h"
-#include "tools/ToolbarLayout.h"
+#include "shell/MenuText.h"
+#include "shell/ToolbarLayout.h"
 
 namespace {
 

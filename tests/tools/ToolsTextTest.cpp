@@ -5,8 +5,8 @@
 
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "tools/CellCompare.h"
-#include "tools/FrameText.h"
+#include "processlist/CellCompare.h"
+#include "shell/FrameText.h"
 #include "tools/ListExport.h"
 
 namespace {

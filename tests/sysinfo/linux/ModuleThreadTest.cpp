@@ -30,7 +30,7 @@
 #include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ThreadHolder.h"
-#include "tools/DetailColumns.h"
+#include "bars/DetailColumns.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/ToolbarLayout.h"
+#include "shell/ToolbarLayout.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/ProcessColumns.h"
+#include "processlist/ProcessColumns.h"
 
 #include "res/StringTable.h"
 #include "util/Format.h"

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/MenuText.h"
+#include "shell/MenuText.h"
 
 #include <cstddef>
 

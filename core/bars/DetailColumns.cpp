@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/DetailColumns.h"
+#include "bars/DetailColumns.h"
 
 #include <cinttypes>
 

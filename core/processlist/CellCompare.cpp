@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/CellCompare.h"
+#include "processlist/CellCompare.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "tools/FrameText.h"
+#include "shell/FrameText.h"
 
 #include <cstdlib>
 
