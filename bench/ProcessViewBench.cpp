@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "processlist/ProcessView.h"
+#include "ProcessView.h"
 #include "sysinfo/ProcessEnum.h"
 #include "processlist/ProcessColumns.h"
 

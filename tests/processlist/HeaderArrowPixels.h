@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "processlist/SortToolkit.h"
+#include "SortToolkit.h"
 
 struct HeaderArrowPixels {
     SortArrow shape = SortArrow::None;  // by where the triangle is wide

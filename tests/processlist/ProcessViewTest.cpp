@@ -17,20 +17,20 @@
 
 #include "../sysinfo/linux/TestChild.h"
 #include "HeaderArrowPixels.h"
-#include "bars/ModulesBar.h"
-#include "bars/SystemIcons.h"
-#include "bars/ThreadsBar.h"
-#include "processlist/ProcessView.h"
-#include "processlist/SortToolkit.h"
+#include "ModulesBar.h"
+#include "SystemIcons.h"
+#include "ThreadsBar.h"
+#include "ProcessView.h"
+#include "SortToolkit.h"
 #include "res/StringTable.h"
-#include "shell/Settings.h"
+#include "Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
 #include "sysinfo/linux/ThreadHolder.h"
-#include "tools/ListCommands.h"
+#include "ListCommands.h"
 
 namespace fs = std::filesystem;
 

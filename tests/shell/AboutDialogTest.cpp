@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/AboutDialog.h"
+#include "AboutDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "res/StringTable.h"
-#include "shell/LinkLabel.h"
+#include "LinkLabel.h"
 
 namespace {
 

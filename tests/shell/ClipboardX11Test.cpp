@@ -13,8 +13,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "shell/GuiUtil.h"
-#include "tools/ListCommands.h"
+#include "GuiUtil.h"
+#include "ListCommands.h"
 
 namespace {
 

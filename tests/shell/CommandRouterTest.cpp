@@ -10,7 +10,7 @@
 #include <set>
 
 #include "res/MenuTables.h"
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 namespace {
 

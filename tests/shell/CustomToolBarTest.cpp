@@ -17,12 +17,12 @@
 #include <memory>
 
 #include "res/MenuTables.h"
-#include "shell/CustomToolBar.h"
-#include "shell/CustomizeToolbarDialog.h"
-#include "shell/KesDoc.h"
-#include "shell/MainFrame.h"
-#include "shell/Settings.h"
-#include "shell/TrayIcon.h"
+#include "CustomToolBar.h"
+#include "CustomizeToolbarDialog.h"
+#include "KesDoc.h"
+#include "MainFrame.h"
+#include "Settings.h"
+#include "TrayIcon.h"
 #include "shell/ToolbarLayout.h"
 
 int qInitResources_kestrum();

@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/LinkLabel.h"
+#include "LinkLabel.h"
 
 #include <QApplication>
 #include <QBitmap>

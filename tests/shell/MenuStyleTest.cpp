@@ -17,7 +17,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/MenuStyle.h"
+#include "MenuStyle.h"
 
 namespace {
 

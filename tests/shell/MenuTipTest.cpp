@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "res/MenuTables.h"
-#include "shell/CommandRouter.h"
-#include "shell/MenuTip.h"
+#include "CommandRouter.h"
+#include "MenuTip.h"
 
 namespace {
 

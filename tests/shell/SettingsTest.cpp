@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "shell/Settings.h"
+#include "Settings.h"
 
 #include <QComboBox>
 #include <QDir>

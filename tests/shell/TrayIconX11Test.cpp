@@ -17,10 +17,10 @@
 
 #include <memory>
 
-#include "shell/KesDoc.h"
-#include "shell/MainFrame.h"
-#include "shell/MenuTip.h"
-#include "shell/TrayIcon.h"
+#include "KesDoc.h"
+#include "MainFrame.h"
+#include "MenuTip.h"
+#include "TrayIcon.h"
 
 int qInitResources_kestrum();
 

@@ -30,11 +30,11 @@
 #include <thread>
 
 #include "../util/FullFolder.h"
-#include "shell/GuiUtil.h"
-#include "tools/CreateProcessDialog.h"
-#include "tools/ListCommands.h"
-#include "tools/ViewerMenu.h"
-#include "tools/ViewersDialog.h"
+#include "GuiUtil.h"
+#include "CreateProcessDialog.h"
+#include "ListCommands.h"
+#include "ViewerMenu.h"
+#include "ViewersDialog.h"
 #include "tools/Viewers.h"
 
 namespace fs = std::filesystem;

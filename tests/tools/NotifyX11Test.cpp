@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "../sysinfo/linux/TestChild.h"
-#include "processlist/ProcessView.h"
+#include "ProcessView.h"
 #include "sysinfo/ProcessEnum.h"
-#include "tools/KillDialog.h"
+#include "KillDialog.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <fstream>
 #include <thread>
 
-#include "shell/Settings.h"
-#include "tools/CreateProcessDialog.h"
-#include "tools/ViewersDialog.h"
+#include "Settings.h"
+#include "CreateProcessDialog.h"
+#include "ViewersDialog.h"
 
 namespace fs = std::filesystem;
 

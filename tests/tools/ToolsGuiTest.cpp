@@ -26,18 +26,18 @@
 #include <thread>
 
 #include "../sysinfo/linux/TestChild.h"
-#include "bars/FileMenu.h"
-#include "bars/FileProperties.h"
-#include "processlist/ProcessModel.h"
-#include "processlist/ProcessView.h"
-#include "shell/FileDialogEx.h"
-#include "shell/GuiUtil.h"
-#include "shell/OptionMessageBox.h"
-#include "shell/Settings.h"
+#include "FileMenu.h"
+#include "FileProperties.h"
+#include "ProcessModel.h"
+#include "ProcessView.h"
+#include "FileDialogEx.h"
+#include "GuiUtil.h"
+#include "OptionMessageBox.h"
+#include "Settings.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
-#include "tools/KillDialog.h"
-#include "tools/ListCommands.h"
+#include "KillDialog.h"
+#include "ListCommands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTableView>
 
 #include "ProcessModel.h"
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 class CProcessEnum;
 class QComboBox;

@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QTimerEvent>
 
-#include "processlist/SortToolkit.h"
+#include "SortToolkit.h"
 #include "res/MenuTables.h"
-#include "shell/GuiUtil.h"
-#include "shell/Settings.h"
-#include "tools/ListCommands.h"
-#include "tools/ViewerMenu.h"
+#include "GuiUtil.h"
+#include "Settings.h"
+#include "ListCommands.h"
+#include "ViewerMenu.h"
 
 CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)

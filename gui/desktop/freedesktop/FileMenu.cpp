@@ -16,7 +16,7 @@
 
 #include "FileProperties.h"
 #include "res/StringTable.h"
-#include "shell/GuiUtil.h"
+#include "GuiUtil.h"
 
 namespace {
 

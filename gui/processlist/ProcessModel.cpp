@@ -6,7 +6,7 @@
 #include <QPalette>
 
 #include "res/StringTable.h"
-#include "tools/ListCommands.h"
+#include "ListCommands.h"
 
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "processlist/ListModel.h"
-#include "shell/CommandRouter.h"
+#include "ListModel.h"
+#include "CommandRouter.h"
 #include "sysinfo/ProcessEnum.h"
 
 class QTableView;

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
+#include "CommandRouter.h"
 
 namespace {
 

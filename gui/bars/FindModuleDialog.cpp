@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "res/StringTable.h"
-#include "shell/DialogDrag.h"
-#include "shell/Settings.h"
+#include "DialogDrag.h"
+#include "Settings.h"
 
 CFindModuleDialog::CFindModuleDialog(HistoryList& history, QWidget* parent)
     : QDialog(parent), m_history(history)

@@ -13,9 +13,9 @@
 
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
-#include "shell/CommandRouter.h"
-#include "shell/FileDialogEx.h"
-#include "shell/GuiUtil.h"
+#include "CommandRouter.h"
+#include "FileDialogEx.h"
+#include "GuiUtil.h"
 #include "tools/ListExport.h"
 #include "util/FileIo.h"
 #include "util/Format.h"

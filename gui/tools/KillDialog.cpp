@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "KillDialog.h"
-#include "shell/DialogDrag.h"
+#include "DialogDrag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,9 +16,9 @@
 #include <set>
 
 #include "res/StringTable.h"
-#include "shell/GuiUtil.h"
-#include "shell/OptionMessageBox.h"
-#include "shell/Settings.h"
+#include "GuiUtil.h"
+#include "OptionMessageBox.h"
+#include "Settings.h"
 #include "tools/KillRequest.h"
 #include "util/Format.h"
 #include "util/PathUtil.h"

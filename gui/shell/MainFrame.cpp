@@ -14,9 +14,9 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "bars/ModulesBar.h"
-#include "bars/ThreadsBar.h"
-#include "processlist/ProcessView.h"
+#include "ModulesBar.h"
+#include "ThreadsBar.h"
+#include "ProcessView.h"
 #include "res/Links.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
@@ -32,9 +32,9 @@
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/ThreadEnum.h"
-#include "tools/CreateProcessDialog.h"
+#include "CreateProcessDialog.h"
 #include "shell/FrameText.h"
-#include "tools/ViewersDialog.h"
+#include "ViewersDialog.h"
 
 namespace {
 

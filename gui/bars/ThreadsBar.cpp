@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
-#include "processlist/SortToolkit.h"
+#include "SortToolkit.h"
 #include "res/StringTable.h"
-#include "shell/GuiUtil.h"
+#include "GuiUtil.h"
 #include "bars/DetailColumns.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)

@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "ViewersDialog.h"
-#include "shell/DialogDrag.h"
+#include "DialogDrag.h"
 
 #include <cerrno>
 
@@ -17,7 +17,7 @@
 #include <QWindow>
 
 #include "res/StringTable.h"
-#include "shell/FileDialogEx.h"
+#include "FileDialogEx.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
 

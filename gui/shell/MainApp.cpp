@@ -10,8 +10,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "processlist/ListPrinter.h"
-#include "processlist/ProcessView.h"
+#include "ListPrinter.h"
+#include "ProcessView.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
 #include "AboutDialog.h"

@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
 #include "CreateProcessDialog.h"
-#include "shell/DialogDrag.h"
+#include "DialogDrag.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "res/StringTable.h"
-#include "shell/FileDialogEx.h"
-#include "shell/GuiUtil.h"
-#include "shell/Settings.h"
+#include "FileDialogEx.h"
+#include "GuiUtil.h"
+#include "Settings.h"
 #include "tools/ProcessLauncher.h"
 
 namespace {
