@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "processlist/ProcessColumns.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "HeaderArrowPixels.h"
 #include "ModulesBar.h"
 #include "SystemIcons.h"

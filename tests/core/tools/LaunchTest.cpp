@@ -13,7 +13,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "sysinfo/Spawn.h"
 #include "tools/ProcessLauncher.h"
 #include "tools/Viewers.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "ProcessView.h"
 #include "sysinfo/ProcessEnum.h"
 #include "KillDialog.h"

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "X11Process.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessControl.h"

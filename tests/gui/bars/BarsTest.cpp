@@ -28,10 +28,10 @@
 #include <fstream>
 #include <thread>
 
-#include "../sysinfo/linux/ElfTestImage.h"
-#include "../sysinfo/linux/ModuleChild.h"
-#include "../sysinfo/linux/TestChild.h"
-#include "../processlist/HeaderArrowPixels.h"
+#include "ElfTestImage.h"
+#include "ModuleChild.h"
+#include "TestChild.h"
+#include "HeaderArrowPixels.h"
 #include "FindModule.h"
 #include "FindModuleDialog.h"
 #include "ModulesBar.h"

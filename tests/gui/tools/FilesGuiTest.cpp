@@ -29,7 +29,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../util/FullFolder.h"
+#include "FullFolder.h"
 #include "GuiUtil.h"
 #include "CreateProcessDialog.h"
 #include "ListCommands.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "tools/KillRequest.h"
 #include "util/FileDialogName.h"

@@ -25,7 +25,7 @@
 #include <memory>
 #include <thread>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
 #include "FileMenu.h"
 #include "FileProperties.h"
 #include "ProcessModel.h"
