@@ -2,8 +2,6 @@
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "util/NumberFormat.h"
 #include "util/PathUtil.h"
 #include "util/TextUtil.h"
+#include "util/OwnProcess.h"
 
 namespace {
 
@@ -378,7 +377,7 @@ int Threads(int argc, char** argv)
         return kExitFailure;
     }
     CThreadEnum& threads = GetThreadEnum();
-    const ProcessId self = static_cast<ProcessId>(::getpid());
+    const ProcessId self = static_cast<ProcessId>(OwnProcessId());
     std::vector<std::vector<std::string>> rows;
     for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
         rows.push_back(ThreadRowCells(threads, self));

@@ -5,12 +5,11 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include <unistd.h>
-
 #include "SortToolkit.h"
 #include "res/StringTable.h"
 #include "GuiUtil.h"
 #include "bars/DetailColumns.h"
+#include "util/OwnProcess.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
     : CListBar(QString::fromStdString(LoadString(61451)), false, parent),
@@ -53,7 +52,7 @@ std::uint32_t CThreadsBar::GetSelectedThreadId() const
 
 bool CThreadsBar::IsOwnProcess() const
 {
-    return m_currentPid == static_cast<ProcessId>(::getpid());
+    return m_currentPid == static_cast<ProcessId>(OwnProcessId());
 }
 
 void CThreadsBar::OnProcessSelected(QObject*, int code, ProcessId pid)
@@ -69,7 +68,7 @@ void CThreadsBar::FillList(ProcessId pid)
     const bool hadSelection = List()->selectionModel()->hasSelection();
     const ThreadKey kept = hadSelection ? SelectedThread() : ThreadKey{};
     ListRedrawLock lock(List());
-    const ProcessId self = static_cast<ProcessId>(::getpid());
+    const ProcessId self = static_cast<ProcessId>(OwnProcessId());
     std::vector<CBarListModel<ThreadKey>::Row> rows;
     for (ThreadId tid = m_threads.First(pid); tid != kNoThread; tid = m_threads.Next()) {
         CBarListModel<ThreadKey>::Row row;

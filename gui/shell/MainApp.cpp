@@ -5,11 +5,6 @@
 #include <QPageSetupDialog>
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include "ListPrinter.h"
 #include "ProcessView.h"
 #include "res/Links.h"
@@ -18,6 +13,7 @@
 #include "MainFrame.h"
 #include "Settings.h"
 #include "sysinfo/FileVersionInfo.h"
+#include "util/ExitSignals.h"
 #include "util/PathUtil.h"
 
 // The resources live in this static library; nothing would pull them into the program.
@@ -49,40 +45,18 @@ CMainApp::~CMainApp()
     m_frame.reset();
 }
 
-namespace {
-
-// The pipe between the signal handler and the event loop: the handler may only do
-// async-signal-safe things, so it writes one byte and the loop does the rest.
-int g_exitSignalPipe[2] = {-1, -1};
-
-extern "C" void OnExitSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    const ssize_t written = ::write(g_exitSignalPipe[1], &byte, 1);
-    static_cast<void>(written);  // a full pipe already holds the request
-    errno = saved;
-}
-
-}  // namespace
-
 void CMainApp::InstallExitSignals()
 {
-    if (m_exitSignals || ::pipe2(g_exitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (m_exitSignals)
         return;
-    m_exitSignals = new QSocketNotifier(g_exitSignalPipe[0], QSocketNotifier::Read, &m_app);
-    QObject::connect(m_exitSignals, &QSocketNotifier::activated, &m_app, [this] {
-        char buf[64];
-        while (::read(g_exitSignalPipe[0], buf, sizeof buf) > 0) {
-        }
+    const int fd = InstallExitSignalPipe();
+    if (fd < 0)
+        return;
+    m_exitSignals = new QSocketNotifier(fd, QSocketNotifier::Read, &m_app);
+    QObject::connect(m_exitSignals, &QSocketNotifier::activated, &m_app, [this, fd] {
+        DrainExitSignalPipe(fd);
         Exit();
     });
-    struct sigaction action {};
-    action.sa_handler = OnExitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void CMainApp::Exit()
