@@ -7,8 +7,8 @@
 #include <QApplication>
 
 #include "ProcessView.h"
-#include "sysinfo/ProcessEnum.h"
 #include "processlist/ProcessColumns.h"
+#include "sysinfo/ProcessEnum.h"
 
 namespace {
 

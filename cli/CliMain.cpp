@@ -11,21 +11,21 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bars/DetailColumns.h"
+#include "processlist/ProcessColumns.h"
 #include "res/StringTable.h"
-#include "sysinfo/ProcessControl.h"
 #include "sysinfo/ModuleEnum.h"
+#include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
-#include "bars/DetailColumns.h"
 #include "tools/KillRequest.h"
 #include "tools/ListExport.h"
-#include "processlist/ProcessColumns.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
+#include "util/OwnProcess.h"
 #include "util/PathUtil.h"
 #include "util/TextUtil.h"
-#include "util/OwnProcess.h"
 
 namespace {
 

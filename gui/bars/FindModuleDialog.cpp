@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "res/StringTable.h"
 #include "DialogDrag.h"
 #include "Settings.h"
+#include "res/StringTable.h"
 
 CFindModuleDialog::CFindModuleDialog(HistoryList& history, QWidget* parent)
     : QDialog(parent), m_history(history)

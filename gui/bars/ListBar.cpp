@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QTimerEvent>
 
-#include "SortToolkit.h"
-#include "res/MenuTables.h"
 #include "GuiUtil.h"
-#include "Settings.h"
 #include "ListCommands.h"
+#include "Settings.h"
+#include "SortToolkit.h"
 #include "ViewerMenu.h"
+#include "res/MenuTables.h"
 
 CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)

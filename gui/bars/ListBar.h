@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "ListModel.h"
 #include "CommandRouter.h"
+#include "ListModel.h"
 #include "sysinfo/ProcessEnum.h"
 
 class QTableView;

@@ -5,10 +5,10 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include "SortToolkit.h"
-#include "res/StringTable.h"
 #include "GuiUtil.h"
+#include "SortToolkit.h"
 #include "bars/DetailColumns.h"
+#include "res/StringTable.h"
 #include "util/OwnProcess.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)

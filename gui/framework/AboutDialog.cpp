@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "res/StringTable.h"
 #include "LinkLabel.h"
+#include "res/StringTable.h"
 #include "util/Format.h"
 #include "util/TextUtil.h"
 

@@ -11,8 +11,8 @@
 #include <QVariant>
 #include <QVBoxLayout>
 
-#include "res/StringTable.h"
 #include "CommandRouter.h"
+#include "res/StringTable.h"
 #include "shell/MenuText.h"
 
 namespace {

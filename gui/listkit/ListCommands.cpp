@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "res/CommandIds.h"
-#include "res/StringTable.h"
 #include "CommandRouter.h"
 #include "FileDialogEx.h"
 #include "GuiUtil.h"
+#include "res/CommandIds.h"
+#include "res/StringTable.h"
 #include "tools/ListExport.h"
 #include "util/FileIo.h"
 #include "util/Format.h"

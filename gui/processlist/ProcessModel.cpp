@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
-#include "res/StringTable.h"
 #include "ListCommands.h"
+#include "res/StringTable.h"
 
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {

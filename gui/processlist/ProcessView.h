@@ -4,8 +4,8 @@
 #include <QBasicTimer>
 #include <QTableView>
 
-#include "ProcessModel.h"
 #include "CommandRouter.h"
+#include "ProcessModel.h"
 
 class CProcessEnum;
 class QComboBox;

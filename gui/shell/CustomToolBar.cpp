@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-#include "res/MenuTables.h"
-#include "res/StringTable.h"
 #include "CommandRouter.h"
 #include "CustomizeToolbarDialog.h"
 #include "Settings.h"
+#include "res/MenuTables.h"
+#include "res/StringTable.h"
 #include "shell/MenuText.h"
 #include "shell/ToolbarLayout.h"
 

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "res/StringTable.h"
 #include "CommandRouter.h"
 #include "CustomToolBar.h"
 #include "Settings.h"
+#include "res/StringTable.h"
 
 namespace {
 

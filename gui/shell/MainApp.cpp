@@ -5,13 +5,13 @@
 #include <QPageSetupDialog>
 #include <QSocketNotifier>
 
+#include "AboutDialog.h"
 #include "ListPrinter.h"
+#include "MainFrame.h"
 #include "ProcessView.h"
+#include "Settings.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
-#include "AboutDialog.h"
-#include "MainFrame.h"
-#include "Settings.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "util/ExitSignals.h"
 #include "util/PathUtil.h"

@@ -14,27 +14,27 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "ModulesBar.h"
-#include "ThreadsBar.h"
-#include "ProcessView.h"
-#include "res/Links.h"
-#include "res/MenuTables.h"
-#include "res/StringTable.h"
+#include "CreateProcessDialog.h"
 #include "CustomToolBar.h"
 #include "KesDoc.h"
 #include "LockKeys.h"
 #include "MenuStyle.h"
 #include "MenuTip.h"
+#include "ModulesBar.h"
+#include "ProcessView.h"
 #include "Settings.h"
+#include "ThreadsBar.h"
 #include "TrayIcon.h"
+#include "ViewersDialog.h"
+#include "res/Links.h"
+#include "res/MenuTables.h"
+#include "res/StringTable.h"
+#include "shell/FrameText.h"
 #include "sysinfo/FileVersionInfo.h"
-#include "sysinfo/OsVersion.h"
 #include "sysinfo/ModuleEnum.h"
+#include "sysinfo/OsVersion.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/ThreadEnum.h"
-#include "CreateProcessDialog.h"
-#include "shell/FrameText.h"
-#include "ViewersDialog.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "CommandRouter.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "CommandRouter.h"
 #include "shell/MenuText.h"
 
 namespace {

@@ -15,10 +15,10 @@
 
 #include <algorithm>
 
-#include "res/StringTable.h"
 #include "FileDialogEx.h"
 #include "GuiUtil.h"
 #include "Settings.h"
+#include "res/StringTable.h"
 #include "tools/ProcessLauncher.h"
 
 namespace {

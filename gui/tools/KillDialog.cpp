@@ -15,10 +15,10 @@
 
 #include <set>
 
-#include "res/StringTable.h"
 #include "GuiUtil.h"
 #include "OptionMessageBox.h"
 #include "Settings.h"
+#include "res/StringTable.h"
 #include "tools/KillRequest.h"
 #include "util/Format.h"
 #include "util/PathUtil.h"

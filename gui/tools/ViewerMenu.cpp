@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "res/StringTable.h"
 #include "CommandRouter.h"
+#include "res/StringTable.h"
 
 namespace {
 

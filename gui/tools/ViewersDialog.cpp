@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "res/StringTable.h"
 #include "FileDialogEx.h"
+#include "res/StringTable.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
 

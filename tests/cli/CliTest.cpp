@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "TestChild.h"
-#include "sysinfo/linux/LinuxPriority.h"
 #include "processlist/ProcessColumns.h"
+#include "sysinfo/linux/LinuxPriority.h"
 
 extern char** environ;
 

@@ -23,9 +23,9 @@
 
 #include "sysinfo/FileBytes.h"
 #include "sysinfo/linux/ElfImage.h"
-#include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
+#include "sysinfo/linux/ProcMaps.h"
 #include "util/TextUtil.h"
 
 CLinuxModuleEnum::CLinuxModuleEnum(std::string procRoot)

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "sysinfo/ProcessControl.h"
-#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/WindowServices.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sysinfo/ProcessEnum.h"
 #include "sysinfo/linux/LinuxProcessControl.h"
+#include "sysinfo/ProcessEnum.h"
 
 class CWindowServices;
 

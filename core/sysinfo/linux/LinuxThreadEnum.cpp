@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
+#include "sysinfo/WindowServices.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Kestrum - process viewer and task manager.
-#include "sysinfo/OsVersion.h"
 #include "sysinfo/linux/OsRelease.h"
+#include "sysinfo/OsVersion.h"
 
 #include <cstring>
 #include <fstream>

@@ -15,8 +15,8 @@
 #include <QUrl>
 
 #include "FileProperties.h"
-#include "res/StringTable.h"
 #include "GuiUtil.h"
+#include "res/StringTable.h"
 
 namespace {
 

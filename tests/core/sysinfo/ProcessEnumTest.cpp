@@ -3,9 +3,9 @@
 
 #include <map>
 
+#include "processlist/ProcessColumns.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/WindowServices.h"
-#include "processlist/ProcessColumns.h"
 
 namespace {
 

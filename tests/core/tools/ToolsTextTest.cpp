@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "processlist/CellCompare.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
-#include "processlist/CellCompare.h"
 #include "shell/FrameText.h"
 #include "tools/ListExport.h"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "sysinfo/Spawn.h"
-#include "util/PathUtil.h"
 #include "tools/Viewers.h"
+#include "util/PathUtil.h"
 
 namespace fs = std::filesystem;
 

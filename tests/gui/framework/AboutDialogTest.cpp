@@ -13,8 +13,8 @@
 
 #include <vector>
 
-#include "res/StringTable.h"
 #include "LinkLabel.h"
+#include "res/StringTable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "res/MenuTables.h"
 #include "CommandRouter.h"
+#include "res/MenuTables.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "res/MenuTables.h"
 #include "CommandRouter.h"
 #include "MenuTip.h"
+#include "res/MenuTables.h"
 
 namespace {
 

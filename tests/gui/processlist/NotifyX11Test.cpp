@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TestChild.h"
-#include "ProcessView.h"
-#include "sysinfo/ProcessEnum.h"
 #include "KillDialog.h"
+#include "ProcessView.h"
+#include "TestChild.h"
+#include "sysinfo/ProcessEnum.h"
 
 namespace {
 

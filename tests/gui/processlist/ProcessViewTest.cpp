@@ -15,22 +15,22 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestChild.h"
 #include "HeaderArrowPixels.h"
+#include "ListCommands.h"
 #include "ModulesBar.h"
-#include "SystemIcons.h"
-#include "ThreadsBar.h"
 #include "ProcessView.h"
-#include "SortToolkit.h"
-#include "res/StringTable.h"
 #include "Settings.h"
+#include "SortToolkit.h"
+#include "SystemIcons.h"
+#include "TestChild.h"
+#include "ThreadsBar.h"
+#include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
-#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
 #include "sysinfo/linux/ThreadHolder.h"
-#include "ListCommands.h"
+#include "sysinfo/WindowServices.h"
 
 namespace fs = std::filesystem;
 

@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "res/MenuTables.h"
-#include "CustomToolBar.h"
 #include "CustomizeToolbarDialog.h"
+#include "CustomToolBar.h"
 #include "KesDoc.h"
 #include "MainFrame.h"
 #include "Settings.h"
 #include "TrayIcon.h"
+#include "res/MenuTables.h"
 #include "shell/ToolbarLayout.h"
 
 int qInitResources_kestrum();

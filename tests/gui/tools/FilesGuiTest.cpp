@@ -29,9 +29,9 @@
 #include <iterator>
 #include <thread>
 
+#include "CreateProcessDialog.h"
 #include "FullFolder.h"
 #include "GuiUtil.h"
-#include "CreateProcessDialog.h"
 #include "ListCommands.h"
 #include "ViewerMenu.h"
 #include "ViewersDialog.h"

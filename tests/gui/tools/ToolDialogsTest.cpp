@@ -18,8 +18,8 @@
 #include <fstream>
 #include <thread>
 
-#include "Settings.h"
 #include "CreateProcessDialog.h"
+#include "Settings.h"
 #include "ViewersDialog.h"
 
 namespace fs = std::filesystem;

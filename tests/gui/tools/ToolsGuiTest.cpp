@@ -25,19 +25,19 @@
 #include <memory>
 #include <thread>
 
-#include "TestChild.h"
+#include "FileDialogEx.h"
 #include "FileMenu.h"
 #include "FileProperties.h"
-#include "ProcessModel.h"
-#include "ProcessView.h"
-#include "FileDialogEx.h"
 #include "GuiUtil.h"
-#include "OptionMessageBox.h"
-#include "Settings.h"
-#include "sysinfo/WindowServices.h"
-#include "sysinfo/linux/LinuxProcessEnum.h"
 #include "KillDialog.h"
 #include "ListCommands.h"
+#include "OptionMessageBox.h"
+#include "ProcessModel.h"
+#include "ProcessView.h"
+#include "Settings.h"
+#include "TestChild.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/WindowServices.h"
 
 namespace {
 

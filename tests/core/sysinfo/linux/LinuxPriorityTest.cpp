@@ -1,8 +1,8 @@
 // Kestrum - process viewer and task manager.
 #include <gtest/gtest.h>
 
-#include "sysinfo/ProcessEnum.h"
 #include "sysinfo/linux/LinuxPriority.h"
+#include "sysinfo/ProcessEnum.h"
 
 namespace {
 

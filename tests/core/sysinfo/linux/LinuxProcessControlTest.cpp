@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "TestChild.h"
-#include "sysinfo/ProcessControl.h"
-#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessControl.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/WindowServices.h"
 
 namespace {
 

@@ -22,15 +22,15 @@
 #include "ElfTestImage.h"
 #include "ModuleChild.h"
 #include "TestChild.h"
-#include "sysinfo/WindowServices.h"
+#include "bars/DetailColumns.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
-#include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/linux/ThreadHolder.h"
-#include "bars/DetailColumns.h"
+#include "sysinfo/WindowServices.h"
 
 namespace fs = std::filesystem;
 

@@ -20,9 +20,9 @@
 
 #include "TestChild.h"
 #include "X11Process.h"
-#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessControl.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/WindowServices.h"
 #include "sysinfo/x11/X11WindowServices.h"
 
 namespace {
