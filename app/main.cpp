@@ -1,7 +1,7 @@
 // Kestrum - process viewer and task manager.
 // The program takes no arguments of its own; whatever it is given is ignored.
 
-#include "shell/MainApp.h"
+#include "MainApp.h"
 
 int main(int argc, char** argv)
 {

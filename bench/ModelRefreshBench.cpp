@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "processlist/ProcessModel.h"
+#include "ProcessModel.h"
 #include "util/Format.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
-#include "processlist/ProcessView.h"
+#include "ProcessView.h"
+#include "processlist/ProcessColumns.h"
 #include "sysinfo/ProcessEnum.h"
-#include "tools/ProcessColumns.h"
 
 namespace {
 

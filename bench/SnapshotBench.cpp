@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "processlist/ProcessColumns.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
-#include "tools/ProcessColumns.h"
 
 namespace {
 

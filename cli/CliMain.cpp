@@ -2,8 +2,6 @@
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,18 +11,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bars/DetailColumns.h"
+#include "processlist/ProcessColumns.h"
 #include "res/StringTable.h"
-#include "sysinfo/ProcessControl.h"
 #include "sysinfo/ModuleEnum.h"
+#include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
-#include "tools/DetailColumns.h"
 #include "tools/KillRequest.h"
 #include "tools/ListExport.h"
-#include "tools/ProcessColumns.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
+#include "util/OwnProcess.h"
 #include "util/PathUtil.h"
 #include "util/TextUtil.h"
 
@@ -378,7 +377,7 @@ int Threads(int argc, char** argv)
         return kExitFailure;
     }
     CThreadEnum& threads = GetThreadEnum();
-    const ProcessId self = static_cast<ProcessId>(::getpid());
+    const ProcessId self = static_cast<ProcessId>(OwnProcessId());
     std::vector<std::vector<std::string>> rows;
     for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
         rows.push_back(ThreadRowCells(threads, self));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ToolbarLayout.h"
+#include "shell/ToolbarLayout.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../sysinfo/linux/TestChild.h"
+#include "TestChild.h"
+#include "processlist/ProcessColumns.h"
 #include "sysinfo/linux/LinuxPriority.h"
-#include "tools/ProcessColumns.h"
 
 extern char** environ;
 

@@ -1,0 +1,297 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/linux/LinuxProcessControl.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "sysinfo/linux/LinuxPriority.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
+#include "sysinfo/ProcessControl.h"
+#include "sysinfo/WindowServices.h"
+
+namespace {
+
+int PidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int PidfdSendSignal(int pidfd, int sig)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
+
+bool ReadStat(const std::string& path, ProcStat& st)
+{
+    std::string text;
+    return ReadWholeFile(path, text) && ParseProcStat(text, st);
+}
+
+std::int64_t NowMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Gives one thread the class's scheduling; false (errno set) when the system refused.
+bool ApplySched(pid_t tid, const SchedTarget& target)
+{
+    const int current = ::sched_getscheduler(tid);
+    if (current < 0)
+        return false;
+    const int policy = current & ~SCHED_RESET_ON_FORK;
+    if (target.realTime) {
+        sched_param p{};
+        p.sched_priority = static_cast<int>(target.rtPriority);
+        return ::sched_setscheduler(tid, SCHED_RR, &p) == 0;
+    }
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH) {
+        sched_param p{};
+        if (::sched_setscheduler(tid, SCHED_OTHER, &p) != 0)
+            return false;
+    }
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target.nice) == 0;
+}
+
+// Ended, not yet collected by its parent: a zombie ('Z'), or one being collected ('X'). A main
+// thread that ended by itself shows 'Z' too while the process's other threads still run; they
+// count in the thread count, which is 1 for a process that has ended.
+bool HasEnded(const ProcStat& st)
+{
+    return (st.state == 'Z' || st.state == 'X') && st.numThreads <= 1;
+}
+
+// False (errno set) when no signal can end the process: it has ended already (EALREADY) or is
+// a kernel thread (ENOTSUP).
+bool CanStillEnd(const ProcStat& st)
+{
+    if (HasEnded(st)) {
+        errno = EALREADY;
+        return false;
+    }
+    if ((st.flags & kPfKthread) != 0) {
+        errno = ENOTSUP;
+        return false;
+    }
+    return true;
+}
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser()
+    {
+        if (m_fd >= 0) {
+            const int saved = errno;
+            ::close(m_fd);
+            errno = saved;
+        }
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool WaitPidfd(int pidfd, std::int64_t timeoutMs)
+{
+    const std::int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        pollfd p{pidfd, POLLIN, 0};
+        const std::int64_t left = deadline - NowMs();
+        const int r = ::poll(&p, 1, static_cast<int>(left < 0 ? 0 : left));
+        if (r > 0)
+            return true;
+        if (r == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+CLinuxProcessControl::CLinuxProcessControl(std::string procRoot, CWindowServices& windows)
+    : m_procRoot(std::move(procRoot)), m_windows(windows)
+{
+}
+
+int CLinuxProcessControl::OpenProcess(const ProcessKey& process, ProcStat* stat)
+{
+    if (process.pid == kNoProcess || process.pid == 0 || process.pid > 0x7FFFFFFFu) {
+        errno = ESRCH;
+        return -1;
+    }
+    const pid_t pid = static_cast<pid_t>(process.pid);
+    const int fd = PidfdOpen(pid);
+    if (fd < 0)
+        return -1;
+    // The pidfd pins whatever process had the id when it was opened. If the stat read now shows
+    // the key's start time, that process is alive and is the key's: a process that had died and
+    // whose id was taken again would show the newcomer's start time instead.
+    ProcStat st;
+    if (!ReadStat(m_procRoot + "/" + std::to_string(pid) + "/stat", st) ||
+        st.startTime != process.startTime) {
+        ::close(fd);
+        errno = ESRCH;
+        return -1;
+    }
+    if (stat != nullptr)
+        *stat = st;
+    return fd;
+}
+
+bool CLinuxProcessControl::EndProcess(const ProcessKey& process, bool polite,
+                                      std::int32_t waitSeconds)
+{
+    return polite ? RequestClose(process, waitSeconds) : TerminateAndWait(process, waitSeconds);
+}
+
+bool CLinuxProcessControl::TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    ProcStat st;
+    const int fd = OpenProcess(process, &st);
+    if (fd < 0)
+        return false;
+    FdCloser closer(fd);
+    // The kernel accepts a SIGKILL to a kernel thread or a zombie and does nothing with it.
+    if (!CanStillEnd(st))
+        return false;
+    // A refused signal is a failure even without a wait: the caller must not report a process
+    // it could not touch as ended.
+    if (PidfdSendSignal(fd, SIGKILL) != 0)
+        return false;
+    if (waitSeconds <= 0)
+        return true;
+    return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
+}
+
+bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    const int fd = OpenProcess(process);
+    if (fd < 0)
+        return false;
+    FdCloser closer(fd);
+    std::vector<WindowId> windows;
+    m_windows.Refresh();
+    if (!BuildCloseList(m_windows, process.pid, windows))
+        return false;
+    const std::uint32_t timeoutMs =
+        waitSeconds > 0 ? static_cast<std::uint32_t>(waitSeconds) * 1000u : 0u;
+    bool delivered = false;
+    for (WindowId w : windows)
+        delivered = m_windows.SendCloseRequest(w, timeoutMs) || delivered;
+    if (waitSeconds <= 0) {
+        // Without a wait the result is all the caller learns: a request that reached no window
+        // did nothing.
+        if (!delivered)
+            errno = EDESTADDRREQ;
+        return delivered;
+    }
+    return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
+}
+
+bool CLinuxProcessControl::WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    const int fd = OpenProcess(process);
+    if (fd < 0)
+        return true;
+    FdCloser closer(fd);
+    return WaitPidfd(fd, waitSeconds > 0 ? static_cast<std::int64_t>(waitSeconds) * 1000 : 0);
+}
+
+bool CLinuxProcessControl::SetProcessPriority(const ProcessKey& process,
+                                              std::uint32_t priorityClass)
+{
+    SchedTarget target;
+    if (!SchedTargetForClass(priorityClass, target)) {
+        errno = EINVAL;
+        return false;
+    }
+    ProcStat st;
+    const int fd = OpenProcess(process, &st);
+    if (fd < 0)
+        return false;
+    FdCloser closer(fd);
+    // A zombie takes a new scheduling without complaint, but it will never run again.
+    if (HasEnded(st)) {
+        errno = EALREADY;
+        return false;
+    }
+    const pid_t pid = static_cast<pid_t>(process.pid);
+    // The main thread first: when it refuses, no other thread is touched.
+    if (!ApplySched(pid, target))
+        return false;
+    const std::string taskDir = m_procRoot + "/" + std::to_string(pid) + "/task";
+    if (DIR* dir = ::opendir(taskDir.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            char* end = nullptr;
+            const long tid = std::strtol(e->d_name, &end, 10);
+            if (end == e->d_name || *end != '\0' || tid <= 0 || tid == pid)
+                continue;
+            // A thread that refuses or has just ended keeps what it had.
+            ApplySched(static_cast<pid_t>(tid), target);
+        }
+        ::closedir(dir);
+    }
+    return true;
+}
+
+std::uint32_t CLinuxProcessControl::ReadPriorityClass(ProcessId pid)
+{
+    ProcStat st;
+    if (!ReadStat(m_procRoot + "/" + std::to_string(pid) + "/stat", st))
+        return 0;
+    return PriorityClassFromSched({st.policy, st.rtPriority, st.nice});
+}
+
+namespace {
+
+CLinuxProcessControl& DefaultControl()
+{
+    static CLinuxProcessControl control("/proc", GetWindowServices());
+    return control;
+}
+
+}  // namespace
+
+bool TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    return DefaultControl().TerminateAndWait(process, waitSeconds);
+}
+
+bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    return DefaultControl().RequestClose(process, waitSeconds);
+}
+
+bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds)
+{
+    return DefaultControl().WaitForProcessEnd(process, waitSeconds);
+}
+
+bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass)
+{
+    return DefaultControl().SetProcessPriority(process, priorityClass);
+}
+
+std::uint32_t ReadPriorityClass(ProcessId pid)
+{
+    return DefaultControl().ReadPriorityClass(pid);
+}

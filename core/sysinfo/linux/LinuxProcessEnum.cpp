@@ -1,0 +1,205 @@
+// Kestrum - process viewer and task manager.
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "sysinfo/linux/LinuxPriority.h"
+#include "sysinfo/linux/ProcfsParse.h"
+#include "sysinfo/linux/ProcfsRead.h"
+#include "sysinfo/linux/ProcMaps.h"
+#include "sysinfo/WindowServices.h"
+#include "util/PathUtil.h"
+
+namespace {
+
+// Reads a symbolic link relative to a directory; false (errno set) when it cannot be read.
+bool ReadLinkAt(int dirFd, const char* name, std::string& out)
+{
+    char buf[4096];
+    const ssize_t n = ::readlinkat(dirFd, name, buf, sizeof buf);
+    if (n < 0)
+        return false;
+    out.assign(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CLinuxProcessEnum::DefaultSystemDirs()
+{
+    return {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"};
+}
+
+CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::string> systemDirs)
+    : CLinuxProcessEnum(std::move(procRoot), std::move(systemDirs), GetWindowServices())
+{
+}
+
+CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::string> systemDirs,
+                                     CWindowServices& windows)
+    : m_procRoot(std::move(procRoot)),
+      m_systemDirs(std::move(systemDirs)),
+      m_windows(windows),
+      m_control(m_procRoot, windows)
+{
+    for (std::string& dir : m_systemDirs)
+        if (!dir.empty() && dir.back() != '/')
+            dir += '/';
+}
+
+ProcessId CLinuxProcessEnum::First()
+{
+    m_snapshot.clear();
+    m_cursor = 0;
+    m_windows.Refresh();
+
+    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return kNoProcess;
+    // fdopendir takes the descriptor; a duplicate stays ours for the openat calls.
+    DIR* dir = ::fdopendir(::dup(procFd));
+    if (dir == nullptr) {
+        ::close(procFd);
+        return kNoProcess;
+    }
+    LinuxProcessRecord rec;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsPidName(e->d_name))
+            continue;
+        if (ReadRecord(procFd, e->d_name, rec))
+            m_snapshot.push_back(std::move(rec));
+    }
+    ::closedir(dir);
+    ::close(procFd);
+    return Next();
+}
+
+std::vector<ProcessId> CLinuxProcessEnum::ListProcessIds()
+{
+    std::vector<ProcessId> pids;
+    DIR* dir = ::opendir(m_procRoot.c_str());
+    if (dir == nullptr)
+        return pids;
+    while (const dirent* e = ::readdir(dir))
+        if (IsPidName(e->d_name))
+            pids.push_back(static_cast<ProcessId>(std::strtoul(e->d_name, nullptr, 10)));
+    ::closedir(dir);
+    return pids;
+}
+
+ProcessId CLinuxProcessEnum::Next()
+{
+    if (m_cursor >= m_snapshot.size()) {
+        m_snapshot.clear();
+        m_cursor = 0;
+        return kNoProcess;
+    }
+    m_current = std::move(m_snapshot[m_cursor++]);
+    return m_current.entry.processId;
+}
+
+bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
+{
+    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return false;
+    const std::string name = std::to_string(pid);
+    const bool ok = ReadRecord(procFd, name.c_str(), out);
+    ::close(procFd);
+    return ok;
+}
+
+bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out)
+{
+    const int dirFd = ::openat(procFd, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+
+    ProcStat st;
+    if (!ReadFileAt(dirFd, "stat", m_buffer) || !ParseProcStat(m_buffer, st) || st.pid < 0) {
+        ::close(dirFd);
+        return false;
+    }
+
+    out = LinuxProcessRecord{};
+    out.state = st.state;
+    out.kernelThread = (st.flags & kPfKthread) != 0;
+    ProcessEntry& e = out.entry;
+    e.processId = static_cast<ProcessId>(st.pid);
+    e.parentProcessId = static_cast<ProcessId>(st.ppid);
+    e.threadCount = st.numThreads;
+    e.startTime = st.startTime;
+    out.priorityClass = PriorityClassFromSched({st.policy, st.rtPriority, st.nice});
+    e.basePriority = ClassBasePriority(out.priorityClass);
+
+    std::string exe;
+    const bool haveExe = !out.kernelThread && ReadLinkAt(dirFd, "exe", exe);
+    const int exeError = haveExe ? 0 : errno;
+    if (haveExe) {
+        out.fileReplaced = CutDeletedSuffix(exe);
+        e.name.assign(LinuxFileName(exe));
+        out.path = std::move(exe);
+    } else {
+        // The exe link of a living process is missing only while it exits: such a process is
+        // gone as far as the list is concerned.
+        struct stat sb;
+        if (!out.kernelThread && out.state != 'Z' && exeError == ENOENT &&
+            ::fstatat(dirFd, "stat", &sb, 0) != 0) {
+            ::close(dirFd);
+            return false;
+        }
+        e.name = st.comm;
+        if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
+            const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
+            const bool agrees = st.comm.size() >= 15
+                                    ? base.substr(0, st.comm.size()) == st.comm
+                                    : base == st.comm;
+            if (!base.empty() && !st.comm.empty() && agrees)
+                e.name.assign(base);
+        }
+        if (!out.kernelThread)
+            out.path = SystemDirectoryPath(e.name);
+    }
+    ::close(dirFd);
+    return true;
+}
+
+std::string CLinuxProcessEnum::SystemDirectoryPath(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    for (const std::string& dir : m_systemDirs) {
+        std::string candidate = dir + name;
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool CLinuxProcessEnum::HasTopLevelWindow(ProcessId pid)
+{
+    return ::HasTopLevelWindow(m_windows, pid);
+}
+
+bool CLinuxProcessEnum::CanRequestClose(ProcessId pid)
+{
+    return ::CanRequestClose(m_windows, pid);
+}
+
+bool CLinuxProcessEnum::EndProcess(const ProcessKey& process, bool polite,
+                                   std::int32_t waitSeconds)
+{
+    return m_control.EndProcess(process, polite, waitSeconds);
+}
+
+CProcessEnum& GetProcessEnum()
+{
+    static CLinuxProcessEnum instance;
+    return instance;
+}

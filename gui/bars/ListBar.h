@@ -1,0 +1,118 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QDockWidget>
+#include <QPoint>
+
+#include <functional>
+
+#include "CommandRouter.h"
+#include "ListModel.h"
+#include "sysinfo/ProcessEnum.h"
+
+class QTableView;
+class QMenu;
+
+// A list model of a detail bar: rows in display order, odd rows on a light grey stripe.
+template <class Record>
+class CBarListModel : public CListModel<Record> {
+public:
+    using Extra = std::function<QVariant(int row, int column, int role)>;
+    using CListModel<Record>::CListModel;
+    void SetExtra(Extra extra) { m_extra = std::move(extra); }
+
+protected:
+    QVariant RowData(int row, int column, int role) const override
+    {
+        if (m_extra) {
+            QVariant v = m_extra(row, column, role);
+            if (v.isValid())
+                return v;
+        }
+        if (role == Qt::BackgroundRole && row % 2 == 1)
+            return QColor(245, 245, 245);
+        return {};
+    }
+
+private:
+    Extra m_extra;
+};
+
+// Where a bar learns about the process list without knowing it: the selected process, its
+// path, and the module marking of the process list.
+struct ListBarLinks {
+    std::function<ProcessId()> selectedPid;       // kNoProcess when no row is selected
+    std::function<QString()> selectedPath;
+    std::function<int(const QString&)> markModule;  // marks the processes having a module
+};
+
+// The base of the detail bars: a dockable pane holding one list, a refresh timer with the five
+// rates, the push (OnProcessSelected) and pull (RefreshFromSelection) of the selected process,
+// the context menu, Save and Copy, and the persistent sort state.
+class CListBar : public QDockWidget, public CCommandTarget {
+    Q_OBJECT
+public:
+    CListBar(const QString& title, bool offersViewers, QWidget* parent = nullptr);
+    ~CListBar() override;
+
+    void SetLinks(ListBarLinks links) { m_links = std::move(links); }
+    void SetRouter(CCommandRouter* router) { m_router = router; }
+
+    virtual void OnProcessSelected(QObject* sender, int code, ProcessId pid);
+    virtual bool IsCaseInsensitiveColumn(int column) const = 0;
+    virtual std::uint32_t GetSelectedThreadId() const { return 0; }
+    virtual QString GetSelectedPath() const { return {}; }
+    virtual QString GetStateName() const = 0;
+    virtual std::uint32_t GetMenuId() const { return 0; }
+    virtual bool IsAutoResize() const { return m_autoResize; }
+    virtual QString GetTitle() const = 0;
+    virtual void Resort();
+    virtual void FillList(ProcessId pid);
+
+    void RefreshFromSelection();
+    void SetAutoUpdate(bool on);
+    void SetGridLines(bool on);
+    bool AutoUpdate() const { return m_autoUpdate; }
+    int Interval() const { return m_interval; }
+    int SortColumn() const { return m_sortColumn; }
+    QTableView* List() const { return m_list; }
+    // Writes the sort state; the derived bars call it when they are destroyed.
+    void SaveSortState();
+    // The proposed file name of Save: "<name of the selected process's file> - <title>.txt".
+    QString ProposedFileName() const;
+
+    bool QueryCommand(cmd::Id id, CCmdUI& ui) override;
+    void RunCommand(cmd::Id id) override;
+
+protected:
+    // The derived bar calls these after inserting its columns.
+    void SetListModel(CListModelBase* model);
+    void RestoreSortState();
+    ProcessId SelectedPid() const;
+    bool MainWindowVisible() const;
+    int CurrentRow() const;
+    // Before the context menu opens (the threads bar refills here).
+    virtual void BeforeContextMenu() {}
+
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ListBarLinks m_links;
+
+private:
+    void OnColumnClick(int column);
+    void ShowContextMenu(QPoint globalPos);
+
+    QTableView* m_list = nullptr;
+    CListModelBase* m_model = nullptr;
+    CCommandRouter* m_router = nullptr;
+    QBasicTimer m_timer;
+    bool m_autoUpdate = false;
+    int m_interval = 3000;
+    bool m_offersViewers;
+    bool m_autoResize = true;
+    int m_sortColumn = -1;
+};

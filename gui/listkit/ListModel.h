@@ -1,0 +1,234 @@
+// Kestrum - process viewer and task manager.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "processlist/CellCompare.h"
+
+// What identifies a row across refreshes (a process: its id and start time).
+struct RowKey {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    friend bool operator==(const RowKey&, const RowKey&) = default;
+};
+
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const noexcept
+    {
+        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+    }
+};
+
+// The part of a list model that does not depend on the rows' records: columns, their headers
+// and the sort direction each column was last sorted in (0: never).
+class CListModelBase : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetHeaders(const QStringList& headers);
+    const QStringList& Headers() const { return m_headers; }
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The direction stored for a column, or def when none is stored (or no such column).
+    int GetSortDirection(int column, int def) const;
+    // False for a column that does not exist.
+    bool SetSortDirection(int column, int direction);
+
+    virtual QString CellText(int row, int column) const = 0;
+    // Rows in display order, sorted by a column's cells in a direction; stores the direction.
+    virtual void SortByColumn(int column, int direction, bool caseInsensitive) = 0;
+
+private:
+    QStringList m_headers;
+    std::vector<int> m_directions;
+};
+
+// A list model whose rows, in display order, are cells plus a record of the owner's type. A
+// refresh applies a new row list in place (rows removed, moved, inserted and changed one by
+// one), so a view keeps its selection, current row and scroll position.
+template <class Record>
+class CListModel : public CListModelBase {
+public:
+    struct Row {
+        RowKey key;
+        QStringList cells;
+        Record record{};
+    };
+
+    using CListModelBase::CListModelBase;
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+            return {};
+        const Row& r = m_rows[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole)
+            return index.column() < r.cells.size() ? r.cells[index.column()] : QString();
+        return RowData(index.row(), index.column(), role);
+    }
+
+    QString CellText(int row, int column) const override
+    {
+        if (row < 0 || row >= rowCount())
+            return {};
+        const QStringList& cells = m_rows[static_cast<std::size_t>(row)].cells;
+        return column >= 0 && column < cells.size() ? cells[column] : QString();
+    }
+
+    const Row& RowAt(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+    // Changes one cell of a row (a value that arrives after the fill, such as a file size).
+    void SetCellText(int row, int column, const QString& text)
+    {
+        if (row < 0 || row >= rowCount() || column < 0)
+            return;
+        QStringList& cells = m_rows[static_cast<std::size_t>(row)].cells;
+        while (cells.size() <= column)
+            cells.push_back(QString());
+        if (cells[column] == text)
+            return;
+        cells[column] = text;
+        emit dataChanged(index(row, column), index(row, column));
+    }
+    Record& RecordAt(int row) { return m_rows.at(static_cast<std::size_t>(row)).record; }
+    const std::vector<Row>& Rows() const { return m_rows; }
+
+    int FindKey(const RowKey& key) const
+    {
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].key == key)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The order of rows sorted by a column (a stable sort of the cells' texts): the old index
+    // of each row in its new place.
+    static std::vector<std::size_t> SortOrder(const std::vector<Row>& rows, int column,
+                                              int direction, bool caseInsensitive)
+    {
+        std::vector<std::string> texts;
+        texts.reserve(rows.size());
+        for (const Row& r : rows)
+            texts.push_back(column < r.cells.size() ? r.cells[column].toStdString() : std::string());
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            return CompareCellTexts(texts[x], texts[y], direction, caseInsensitive) < 0;
+        });
+        return order;
+    }
+
+    static void SortRows(std::vector<Row>& rows, int column, int direction, bool caseInsensitive)
+    {
+        const std::vector<std::size_t> order = SortOrder(rows, column, direction, caseInsensitive);
+        std::vector<Row> sorted;
+        sorted.reserve(rows.size());
+        for (std::size_t i : order)
+            sorted.push_back(std::move(rows[i]));
+        rows = std::move(sorted);
+    }
+
+    void SortByColumn(int column, int direction, bool caseInsensitive) override
+    {
+        SetSortDirection(column, direction);
+        if (column < 0 || column >= columnCount())
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const std::vector<std::size_t> order = SortOrder(m_rows, column, direction, caseInsensitive);
+        std::vector<int> newRowOf(m_rows.size());
+        std::vector<Row> sorted;
+        sorted.reserve(m_rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newRowOf[order[i]] = static_cast<int>(i);
+            sorted.push_back(std::move(m_rows[order[i]]));
+        }
+        m_rows = std::move(sorted);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& idx : before)
+            after.push_back(index(newRowOf[static_cast<std::size_t>(idx.row())], idx.column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Makes the model hold exactly `rows`, in their order, by changing it in place.
+    void Apply(std::vector<Row> rows)
+    {
+        std::unordered_set<RowKey, RowKeyHash> wanted;
+        wanted.reserve(rows.size());
+        for (const Row& r : rows)
+            wanted.insert(r.key);
+        // Rows that are gone, in runs from the bottom up so the indexes stay right.
+        for (int i = rowCount() - 1; i >= 0; --i) {
+            if (wanted.count(m_rows[static_cast<std::size_t>(i)].key))
+                continue;
+            int first = i;
+            while (first > 0 && !wanted.count(m_rows[static_cast<std::size_t>(first - 1)].key))
+                --first;
+            beginRemoveRows({}, first, i);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + i + 1);
+            endRemoveRows();
+            i = first;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int at = static_cast<int>(i);
+            if (i < m_rows.size() && m_rows[i].key == rows[i].key) {
+                Update(at, std::move(rows[i]));
+                continue;
+            }
+            int found = -1;
+            for (std::size_t j = i + 1; j < m_rows.size(); ++j)
+                if (m_rows[j].key == rows[i].key) {
+                    found = static_cast<int>(j);
+                    break;
+                }
+            if (found >= 0) {
+                beginMoveRows({}, found, found, {}, at);
+                std::rotate(m_rows.begin() + at, m_rows.begin() + found, m_rows.begin() + found + 1);
+                endMoveRows();
+                Update(at, std::move(rows[i]));
+            } else {
+                beginInsertRows({}, at, at);
+                m_rows.insert(m_rows.begin() + at, std::move(rows[i]));
+                endInsertRows();
+            }
+        }
+    }
+
+protected:
+    // Roles other than the display text (colours, fonts, tips); empty by default.
+    virtual QVariant RowData(int /*row*/, int /*column*/, int /*role*/) const { return {}; }
+    // Tells views that a row's look changed (marks, colours) without its cells changing.
+    void RowLookChanged(int row)
+    {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+
+private:
+    void Update(int at, Row&& row)
+    {
+        Row& cur = m_rows[static_cast<std::size_t>(at)];
+        cur.cells.swap(row.cells);
+        const bool changed = cur.cells != row.cells || !(cur.record == row.record);
+        cur.record = std::move(row.record);
+        if (changed)
+            RowLookChanged(at);
+    }
+
+    std::vector<Row> m_rows;
+};

@@ -1,0 +1,371 @@
+// Kestrum - process viewer and task manager.
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "CreateProcessDialog.h"
+#include "CustomToolBar.h"
+#include "KesDoc.h"
+#include "LockKeys.h"
+#include "MenuStyle.h"
+#include "MenuTip.h"
+#include "ModulesBar.h"
+#include "ProcessView.h"
+#include "Settings.h"
+#include "ThreadsBar.h"
+#include "TrayIcon.h"
+#include "ViewersDialog.h"
+#include "res/Links.h"
+#include "res/MenuTables.h"
+#include "res/StringTable.h"
+#include "shell/FrameText.h"
+#include "sysinfo/FileVersionInfo.h"
+#include "sysinfo/ModuleEnum.h"
+#include "sysinfo/OsVersion.h"
+#include "sysinfo/ProcessEnum.h"
+#include "sysinfo/ThreadEnum.h"
+
+namespace {
+
+constexpr int kIdleUpdateMs = 250;  // toolbar states and lock-key indicators
+
+const char* const kToolbarIcons[] = {
+    ":/icons/refresh.svg",   ":/icons/kill.svg",       ":/icons/autoupdate.svg",
+    ":/icons/autoresize.svg", ":/icons/appsonly.svg",  ":/icons/findmodule.svg",
+    ":/icons/internet.svg",  ":/icons/about.svg",
+};
+
+}  // namespace
+
+bool OpenAddress(const QString& address)
+{
+    return QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* parent)
+    : QMainWindow(parent), m_document(document), m_application(application)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
+    m_router = new CCommandRouter(this);
+    m_router->SetRoute([this] { return Route(); });
+
+    m_view = new CProcessView(GetProcessEnum(), this);
+    m_view->SetCommandRouter(m_router);
+    setCentralWidget(m_view);
+    connect(m_view, &CProcessView::ShowAppsOnlyChanged, this, &CMainFrame::UpdateMainTitle);
+    m_view->Model().SetTipProvider([](const QString& path) {
+        return QString::fromStdString(
+            GetVersionTipText(path.toStdString(), PackageIndexWait::NoWait));
+    });
+
+    InstallMenuLooks();
+    m_menuTip = new CStringMenuTip(this);
+    m_menuTip->Create(QString::fromStdString(LoadString(ids::IDS_MENU_TIP_DEFAULT_BODY)),
+                      QString::fromStdString(LoadString(ids::IDS_MENU_TIP_DEFAULT_TITLE)));
+    m_menuTip->InstallMenuHook();
+
+    CreateToolBar();
+    CreateMenus();
+    CreateStatusBar();
+    CreateBars();
+    m_router->InstallAccelerators();
+
+    QByteArray state;
+    if (ReadSettingBytes(QStringLiteral("BarState"), state) && !state.isEmpty())
+        restoreState(state);
+
+    // The tray tip is the title without the "Applications Only" suffix.
+    m_tray = new CFrameTrayIcon(this);
+    m_tray->SetTipText(QString::fromStdString(
+        MainTitle(LoadString(128), false, LoadString(cmd::ID_SHOW_APPS_ONLY))));
+    m_tray->SetOwner(this);
+    m_tray->SetRouter(m_router);
+    m_tray->SetIcon(windowIcon());
+    m_tray->SetMenu(136, cmd::ID_RESTORE);
+
+    UpdateMainTitle();
+
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(kIdleUpdateMs);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        m_router->UpdateActions(m_toolBar->actions());
+        UpdateIndicators();
+    });
+    m_idleTimer->start();
+    m_router->UpdateActions(m_toolBar->actions());
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &CMainFrame::OnApplicationStateChanged);
+}
+
+CMainFrame::~CMainFrame()
+{
+    SaveBarState();
+}
+
+std::vector<CCommandTarget*> CMainFrame::Route()
+{
+    std::vector<CCommandTarget*> route;
+    // The bar whose list has the keyboard focus goes first: threads bar, then modules bar.
+    const QWidget* focus = QApplication::focusWidget();
+    for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+        if (bar && bar->isVisible() && focus && (focus == bar || bar->isAncestorOf(focus))) {
+            route.push_back(bar);
+            break;
+        }
+    route.insert(route.end(), {m_view, &m_document, this, &m_application});
+    return route;
+}
+
+void CMainFrame::CreateBars()
+{
+    m_threadsBar = new CThreadsBar(GetThreadEnum(), this);
+    m_modulesBar = new CModulesBar(GetModuleEnum(), this);
+    ListBarLinks links;
+    links.selectedPid = [this] { return m_view->GetSelectedPid(); };
+    links.selectedPath = [this] { return m_view->GetSelectedPath(); };
+    links.markModule = [this](const QString& name) { return m_view->MarkModule(name); };
+    for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)}) {
+        bar->SetLinks(links);
+        bar->SetRouter(m_router);
+        addDockWidget(Qt::BottomDockWidgetArea, bar);
+    }
+    // The push: a settled selection fills the visible bars.
+    connect(m_view, &CProcessView::ProcessSelected, this, [this](ProcessId pid) {
+        for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+            if (bar->isVisible())
+                bar->OnProcessSelected(m_view, 1, pid);
+    });
+}
+
+void CMainFrame::ToggleBar(QDockWidget* bar)
+{
+    // A bar shown again refreshes itself (CListBar, on becoming visible).
+    bar->setVisible(!bar->isVisible());
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = new CCustomToolBar(QString::fromStdString(TipOf(LoadString(cmd::ID_VIEW_TOOLBAR))),
+                                   *m_router, this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->AddDropDown(cmd::ID_AUTO_UPDATE, 144, 0);
+    m_toolBar->AddDropDown(cmd::ID_KILL, 145, cmd::ID_KILL);
+    m_toolBar->SetContextMenuId(146);
+    m_toolBar->SetStateValueName(QStringLiteral("ToolBarButtonsState"));
+    addToolBar(m_toolBar);
+    std::vector<CCustomToolBar::ToolButtonDef> buttons;
+    for (const ToolbarButton& b : MainToolbarButtons())
+        buttons.push_back({b.id, b.id == 0 ? QString()
+                                           : QString::fromLatin1(kToolbarIcons[b.picture])});
+    m_toolBar->LoadToolBar(buttons);
+}
+
+void CMainFrame::CreateMenus()
+{
+    const Menu* menu = FindMenu(128);
+    for (const MenuItem& popup : menu->popups) {
+        QMenu* m = m_router->BuildMenu(popup.items, this);
+        m->setTitle(QString::fromUtf8(popup.text));
+        menuBar()->addMenu(m);
+    }
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    auto indicator = [bar](const char* text) {
+        auto* label = new QLabel(QString::fromLatin1(text), bar);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    m_caps = indicator("CAP");
+    m_num = indicator("NUM");
+    m_scroll = indicator("SCRL");
+    bar->showMessage(QStringLiteral("Ready"));
+    UpdateIndicators();
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    const LockKeyState keys = QueryLockKeys();
+    // An indicator shows its text only while its lock is on.
+    m_caps->setText(keys.caps ? QStringLiteral("CAP") : QString());
+    m_num->setText(keys.num ? QStringLiteral("NUM") : QString());
+    m_scroll->setText(keys.scroll ? QStringLiteral("SCRL") : QString());
+}
+
+void CMainFrame::UpdateMainTitle()
+{
+    setWindowTitle(QString::fromStdString(MainTitle(LoadString(128),
+                                                    GetSettings().showAppsOnly != 0,
+                                                    LoadString(cmd::ID_SHOW_APPS_ONLY))));
+}
+
+void CMainFrame::SaveBarState()
+{
+    if (m_barStateSaved)
+        return;
+    m_barStateSaved = true;
+    WriteSettingBytes(QStringLiteral("BarState"), saveState());
+}
+
+void CMainFrame::OnApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        return;
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        return;
+    }
+    if (m_view)
+        m_view->RunCommand(cmd::ID_REFRESH);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? QStringLiteral("Ready") : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveBarState();
+    if (m_view)
+        m_view->SaveSortState();
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+        return;
+    // The title bar, the keyboard and the window manager minimize alike; the window is then
+    // already iconic, so it is brought back as it was once this event is over.
+    const Qt::WindowStates previous =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & ~Qt::WindowMinimized;
+    QTimer::singleShot(0, this, [this, previous] { MinimizeToTray(previous); });
+}
+
+void CMainFrame::MinimizeToTray(Qt::WindowStates previous)
+{
+    setWindowState(previous);
+    if (m_tray->AddToTray(this, true))
+        hide();
+    else
+        QApplication::beep();
+}
+
+bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
+{
+    switch (id) {
+    case cmd::ID_GRID_LINES:
+        ui.SetCheck(GetSettings().gridLines != 0);
+        return true;
+    case cmd::ID_VIEW_MODULES:
+        ui.SetCheck(m_modulesBar->isVisible());
+        return true;
+    case cmd::ID_VIEW_THREADS:
+        ui.SetCheck(m_threadsBar->isVisible());
+        return true;
+    case cmd::ID_CUSTOMIZE_KEYBOARD:
+        ui.Enable(false);
+        return true;
+    case cmd::ID_VIEW_TOOLBAR:
+        ui.SetCheck(m_toolBar->isVisible());
+        return true;
+    case cmd::ID_CUSTOMIZE_TOOLBAR:
+        ui.Enable(m_toolBar->isVisible());
+        return true;
+    case cmd::ID_RESTORE:
+        return true;
+    case cmd::ID_VIEW_STATUS_BAR:
+        ui.SetCheck(statusBar()->isVisible());
+        return true;
+    case cmd::ID_SEND_EMAIL:
+    case cmd::ID_SUPPORT:
+    case cmd::ID_FORUM:
+    case cmd::ID_FILE_OPEN:
+    case cmd::ID_EXTERNAL_VIEWERS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::RunCommand(cmd::Id id)
+{
+    switch (id) {
+    case cmd::ID_GRID_LINES: {
+        CSettings& s = GetSettings();
+        s.gridLines = s.gridLines ? 0 : 1;
+        m_view->SetGridLines(s.gridLines != 0);
+        m_modulesBar->SetGridLines(s.gridLines != 0);
+        m_threadsBar->SetGridLines(s.gridLines != 0);
+        break;
+    }
+    case cmd::ID_VIEW_MODULES:
+        ToggleBar(m_modulesBar);
+        break;
+    case cmd::ID_VIEW_THREADS:
+        ToggleBar(m_threadsBar);
+        break;
+    case cmd::ID_VIEW_TOOLBAR:
+        m_toolBar->setVisible(!m_toolBar->isVisible());
+        break;
+    case cmd::ID_CUSTOMIZE_TOOLBAR:
+        m_toolBar->Customize();
+        break;
+    case cmd::ID_RESTORE:
+        m_tray->RemoveFromTray();
+        break;
+    case cmd::ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        break;
+    case cmd::ID_SEND_EMAIL:
+        OpenAddress(QString::fromStdString(BuildMailUrl(
+            KES_MAIL_ADDRESS, m_fileVersion.toStdString(),
+            GetOsNameWithBitness())));
+        break;
+    case cmd::ID_SUPPORT:
+        OpenAddress(QStringLiteral(KES_SUPPORT_URL));
+        break;
+    case cmd::ID_FORUM:
+        OpenAddress(QStringLiteral(KES_FORUM_URL));
+        break;
+    case cmd::ID_FILE_OPEN: {
+        CCreateProcessDialog dialog(this);
+        dialog.exec();
+        break;
+    }
+    case cmd::ID_EXTERNAL_VIEWERS:
+        ConfigureViewers(this);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,251 @@
+// Kestrum - process viewer and task manager.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "TestChild.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+#include "tools/KillRequest.h"
+#include "util/FileDialogName.h"
+#include "util/ScreenPlacement.h"
+
+namespace {
+
+// Records what a request asked of its windows; the report box answers as told.
+class RecordingHost : public CKillRequestHost {
+public:
+    bool dialogExists = false;
+    bool keepReports = true;
+
+    bool DialogExists() override { return dialogExists; }
+    void RefreshList() override { Note(refreshes); }
+    void Beep() override { Note(beeps); }
+    bool ReportFailure(const std::string& text) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            reportText = text;
+        }
+        Note(reports);
+        return keepReports;
+    }
+    void DisableReports() override { Note(disables); }
+
+    // Waits until the request has told something (a worker's request).
+    bool WaitForAny(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(ms),
+                             [&] { return refreshes + beeps + reports > 0; });
+    }
+
+    int refreshes = 0, beeps = 0, reports = 0, disables = 0;
+    std::string reportText;
+
+private:
+    void Note(int& counter)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++counter;
+        m_cv.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+CLinuxProcessEnum& Processes()
+{
+    static CLinuxProcessEnum e;
+    return e;
+}
+
+}  // namespace
+
+TEST(KillRequest, MakeCarriesIdentityFixedWaitAndReportText)
+{
+    const ProcessKey key{1234, 99};
+    KillRequest r = MakeKillRequest(true, nullptr, Processes(), key, true, "/usr/bin/sleep");
+    EXPECT_TRUE(r.polite);
+    EXPECT_EQ(r.process, key);
+    EXPECT_EQ(r.waitSeconds, 5);
+    EXPECT_EQ(r.reportText, "/usr/bin/sleep");
+    EXPECT_EQ(MakeKillRequest(false, nullptr, Processes(), key, false, "/x").reportText, "");
+}
+
+TEST(KillRequest, WorkerEndsTheProcessAndRefreshesTheListOnceTheDialogHasGone)
+{
+    TestChild child;
+    auto host = std::make_shared<RecordingHost>();
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(false, host, Processes(), KeyOf(child.pid()),
+                                                 true, "/bin/sleep"),
+                                 false));
+    ASSERT_TRUE(host->WaitForAny(10000));
+    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_EQ(host->beeps + host->reports, 0);
+    EXPECT_TRUE(child.Reap(2000));
+}
+
+TEST(KillRequest, WaitedRequestWithOpenDialogSendsNoRefresh)
+{
+    TestChild child;
+    auto host = std::make_shared<RecordingHost>();
+    host->dialogExists = true;
+    int exitCode = -1;
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(false, host, Processes(), KeyOf(child.pid()),
+                                                 true, "/bin/sleep"),
+                                 true, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(host->refreshes, 0);
+    EXPECT_TRUE(child.Reap(2000));
+}
+
+TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
+{
+    TestChild child;
+    // The same id with another start time: a process that was replaced. Nothing is done to
+    // the one that has the id now.
+    ProcessKey stale = KeyOf(child.pid());
+    stale.startTime += 1;
+    struct Case {
+        const char* name;
+        bool report;
+        bool keepReports;
+        int beeps, reports, disables;
+    } cases[] = {
+        {"no report: beep", false, true, 1, 0, 0},
+        {"report kept", true, true, 0, 1, 0},
+        {"report switched off in the box", true, false, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_shared<RecordingHost>();
+        host->keepReports = c.keepReports;
+        int exitCode = -1;
+        ASSERT_TRUE(StartKillRequest(
+            MakeKillRequest(false, host, Processes(), stale, c.report, "/opt/a b/sleep"), true,
+            &exitCode));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(host->beeps, c.beeps);
+        EXPECT_EQ(host->reports, c.reports);
+        EXPECT_EQ(host->disables, c.disables);
+        EXPECT_EQ(host->refreshes, 0);
+        if (c.report) {
+            EXPECT_EQ(host->reportText, "Cant kill\n/opt/a b/sleep.\n\nNo such process.");
+        }
+    }
+    EXPECT_TRUE(child.Alive());
+
+    // The same on a worker.
+    auto host = std::make_shared<RecordingHost>();
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(true, host, Processes(), stale, false, "/x"), false));
+    ASSERT_TRUE(host->WaitForAny(10000));
+    EXPECT_EQ(host->beeps, 1);
+    EXPECT_TRUE(child.Alive());
+}
+
+// Runs body in a child process as user nobody; what it returns comes back as text.
+std::string AsNobody(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "(no pipe)";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out = "(cannot become nobody)";
+        if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)
+            out = body();
+        ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(KillRequest, RefusedKillReportsTheReasonWithThePathOrTheName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process another user may not touch";
+    TestChild child;
+    const ProcessKey key = KeyOf(child.pid());
+    ProcessKey stale = key;
+    stale.startTime += 1;
+    struct Case {
+        ProcessKey process;
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {key, "/usr/bin/sleep", "Cant kill\n/usr/bin/sleep.\n\nPermission denied."},
+        {key, "", "Cant kill\nsleep.\n\nPermission denied."},  // a row without a path
+        {stale, "", "Cant kill\nsleep.\n\nNo such process."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string shown = AsNobody([&] {
+            auto host = std::make_shared<RecordingHost>();
+            int exitCode = -1;
+            if (!StartKillRequest(MakeKillRequest(false, host, Processes(), c.process, true,
+                                                  c.path, "sleep"),
+                                  true, &exitCode))
+                return std::string("(not started)");
+            if (exitCode != 1 || host->beeps != 0 || host->reports != 1)
+                return "(exit " + std::to_string(exitCode) + ", beeps " +
+                       std::to_string(host->beeps) + ")";
+            return host->reportText;
+        });
+        EXPECT_EQ(shown, c.text);
+    }
+    EXPECT_TRUE(child.Alive());
+}
+
+TEST(ScreenPlacement, KeepsTheWindowOnTheArea)
+{
+    struct Case {
+        ScreenPoint wanted;
+        ScreenPoint placed;
+    } cases[] = {
+        {{100, 50}, {100, 50}},     // fits
+        {{-20, -5}, {0, 0}},        // negative coordinates become 0
+        {{790, 100}, {600, 100}},   // pulled in from the right edge
+        {{100, 590}, {100, 500}},   // and from the bottom
+        {{2000, 2000}, {600, 500}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClampToArea(c.wanted, 200, 100, 800, 600), c.placed)
+            << c.wanted.x << "," << c.wanted.y;
+    EXPECT_EQ(ClampToArea({50, 50}, 900, 700, 800, 600), (ScreenPoint{0, 0}));
+}
+
+TEST(FileDialogName, ReplacesCharactersThatCannotStandInAName)
+{
+    EXPECT_EQ(FileDialogInitialName("D:\\x.txt"), "D__x.txt");
+    EXPECT_EQ(FileDialogInitialName("a/b?c\"d>e<f|g"), "a_b_c_d_e_f_g");
+    EXPECT_EQ(FileDialogInitialName("sleep - Modules.txt"), "sleep - Modules.txt");
+}
+
+TEST(FileDialogName, ParsesTheFilterText)
+{
+    const auto f = ParseFileDialogFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].name, "Text Files (*.txt)");
+    EXPECT_EQ(f[0].patterns, std::vector<std::string>{"*.txt"});
+    EXPECT_EQ(f[1].patterns, std::vector<std::string>{"*"});
+    const auto two = ParseFileDialogFilter("Programs|*.exe;*.com||");
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].patterns, (std::vector<std::string>{"*.exe", "*.com"}));
+    EXPECT_TRUE(ParseFileDialogFilter("").empty());
+}
