@@ -13,7 +13,7 @@
 #include "tools/DetailColumns.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
-    : CListBar(QString::fromStdString(LoadString(61451)), false, parent),
+    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, parent),
       m_threads(threads),
       m_model(this)
 {
@@ -33,7 +33,7 @@ CThreadsBar::~CThreadsBar()
 
 QString CThreadsBar::GetTitle() const
 {
-    return QString::fromStdString(LoadString(61451));
+    return QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE));
 }
 
 ThreadKey CThreadsBar::SelectedThread() const

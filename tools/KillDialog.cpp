@@ -64,8 +64,8 @@ public:
     {
         std::set<int> checked{0};
         OptionMessageBox(GetMainWindow(), QMessageBox::Warning, QMessageBox::Ok,
-                         QString::fromStdString(text), QString::fromStdString(LoadString(57344)),
-                         QString::fromStdString(LoadString(61484)), checked);
+                         QString::fromStdString(text), QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+                         QString::fromStdString(LoadString(ids::IDS_REPORT_ON_FAIL)), checked);
         return checked.count(0) != 0;
     }
     void DisableReports() override { GetSettings().reportOnFailedTerm = 0; }
@@ -78,17 +78,16 @@ private:
 
 }  // namespace
 
-bool StartKillRequest(bool polite, QDialog* dialog, QWidget* list, std::function<void()> refresh,
-                      CProcessEnum& processes, const ProcessKey& process, bool report, bool wait,
-                      const QString& path, const QString& name, int* exitCode)
+bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes, int* exitCode)
 {
-    auto host = std::make_shared<CGuiKillHost>(dialog, list, std::move(refresh));
-    KillRequest request = MakeKillRequest(polite, std::move(host), processes, process, report,
-                                          path.toStdString(), name.toStdString());
-    if (!StartKillRequest(std::move(request), wait, exitCode))
+    auto host = std::make_shared<CGuiKillHost>(args.dialog, args.list, args.refresh);
+    KillRequest request = MakeKillRequest(args.polite, std::move(host), processes, args.process,
+                                          args.report, args.path.toStdString(),
+                                          args.name.toStdString());
+    if (!StartKillRequest(std::move(request), args.wait, exitCode))
         return false;
-    if (!wait && dialog)
-        dialog->reject();
+    if (!args.wait && args.dialog)
+        args.dialog->reject();
     return true;
 }
 
@@ -107,7 +106,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     m_prompt->setObjectName(QStringLiteral("prompt"));
     m_prompt->setTextFormat(Qt::PlainText);
     m_prompt->setText(QString::fromStdString(
-        StrFormat(LoadString(61471).c_str(), GetPathFileName(path.toStdString()).c_str())));
+        StrFormat(LoadString(ids::IDS_KILL_PROMPT).c_str(), GetPathFileName(path.toStdString()).c_str())));
     QFont bold = m_prompt->font();
     bold.setWeight(QFont::Bold);
     m_prompt->setFont(bold);
@@ -199,8 +198,17 @@ void CKillDialog::OnEnd(bool polite)
     QPointer<CKillDialog> self(this);
     if (wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool started = StartKillRequest(polite, this, m_list, m_refresh, m_processes, m_process,
-                                          report, wait, m_path, m_name, &exitCode);
+    KillRequestArgs args;
+    args.polite = polite;
+    args.dialog = this;
+    args.list = m_list;
+    args.refresh = m_refresh;
+    args.process = m_process;
+    args.report = report;
+    args.wait = wait;
+    args.path = m_path;
+    args.name = m_name;
+    const bool started = StartKillRequest(args, m_processes, &exitCode);
     if (wait)
         QApplication::restoreOverrideCursor();
     // A waited request that ended the process closes the dialog with OK: the caller then

@@ -53,7 +53,7 @@ std::string KillFailureText(const std::string& reportText, int error)
     std::string reason = ProcessFailureReason(error);
     if (reason[0] >= 'a' && reason[0] <= 'z')
         reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
-    return StrFormat(LoadString(61472).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
+    return StrFormat(LoadString(ids::IDS_KILL_FAILED).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
 }
 
 int RunKillRequest(KillRequest& request)

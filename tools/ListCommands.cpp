@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "processlist/LiveListController.h"
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
 #include "shell/CommandRouter.h"
@@ -170,4 +171,13 @@ void AppendCopyItem(QMenu& menu)
     menu.addSeparator();
     QAction* copy = menu.addAction(QString::fromStdString(TipOf(LoadString(cmd::ID_EDIT_COPY))));
     SetCommandOf(copy, cmd::ID_EDIT_COPY);
+}
+
+ListTextCommands ListTextCommandsOfTools()
+{
+    ListTextCommands commands;
+    commands.save = [](QAbstractItemView& list, const QString& name) { SaveListAsText(list, name); };
+    commands.copy = [](QAbstractItemView& list) { CopyListText(list); };
+    commands.canCopy = [](const QAbstractItemView& list) { return CanCopyListText(list); };
+    return commands;
 }

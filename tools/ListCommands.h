@@ -53,3 +53,7 @@ QString ListCellTextAt(const QAbstractItemView& list, QPoint globalPos);
 
 // Appends a separator and the "Copy" item (command 57634) to a context menu that has none.
 void AppendCopyItem(QMenu& menu);
+
+struct ListTextCommands;
+// Save and Copy as above, for a live list's controller.
+ListTextCommands ListTextCommandsOfTools();

@@ -256,10 +256,10 @@ TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserS
     }
     // Del and a priority choice reach no process: no Kill dialog, no failure message.
     EXPECT_EQ(ModalsOpenedBy([&] { view->RunCommand(cmd::ID_KILL); }), "");
-    view->OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
-    EXPECT_TRUE(!view->PriorityEditor() || !view->PriorityEditor()->isVisible());
+    view->Commands().OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
+    EXPECT_TRUE(!view->Commands().PriorityEditor() || !view->Commands().PriorityEditor()->isVisible());
     bool changed = true;
-    EXPECT_EQ(ModalsOpenedBy([&] { changed = view->SetSelectedPriority(64); }), "");
+    EXPECT_EQ(ModalsOpenedBy([&] { changed = view->Commands().SetSelectedPriority(64); }), "");
     EXPECT_FALSE(changed);
 
     // Selecting again opens the commands for the new row.
