@@ -14,7 +14,8 @@
 #include "tools/ListCommands.h"
 #include "tools/ViewerMenu.h"
 
-CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
+CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings,
+                   QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)
 {
     m_list = new QTableView(this);
@@ -31,7 +32,7 @@ CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_list->setFrameShape(QFrame::StyledPanel);
     m_list->setFrameShadow(QFrame::Sunken);
-    m_list->setShowGrid(GetSettings().gridLines != 0);
+    m_list->setShowGrid(settings.gridLines != 0);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
     m_list->viewport()->installEventFilter(this);
     setWidget(m_list);

@@ -12,6 +12,7 @@
 #include "shell/CommandRouter.h"
 #include "sysinfo/ProcessEnum.h"
 
+class CSettings;
 class QTableView;
 class QMenu;
 
@@ -55,7 +56,9 @@ struct ListBarLinks {
 class CListBar : public QDockWidget, public CCommandTarget {
     Q_OBJECT
 public:
-    CListBar(const QString& title, bool offersViewers, QWidget* parent = nullptr);
+    // settings: where the grid lines are read from.
+    CListBar(const QString& title, bool offersViewers, CSettings& settings,
+             QWidget* parent = nullptr);
     ~CListBar() override;
 
     void SetLinks(ListBarLinks links) { m_links = std::move(links); }

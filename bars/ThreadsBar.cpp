@@ -12,8 +12,9 @@
 #include "shell/GuiUtil.h"
 #include "tools/DetailColumns.h"
 
-CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
-    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, parent),
+CThreadsBar::CThreadsBar(CThreadEnum& threads, CSettings& settings, QWidget* parent)
+    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, settings,
+               parent),
       m_threads(threads),
       m_model(this)
 {

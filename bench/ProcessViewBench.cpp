@@ -7,6 +7,8 @@
 #include <QApplication>
 
 #include "processlist/ProcessView.h"
+#include "shell/Settings.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
 #include "tools/ProcessColumns.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 void BM_ViewRefill(benchmark::State& state)
 {
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(1200, 800);
     view.show();
     view.InitialUpdate();

@@ -20,8 +20,8 @@
 #include "util/Format.h"
 #include "util/TextUtil.h"
 
-CProcessCommands::CProcessCommands(CProcessView& view, CProcessEnum& processes)
-    : QObject(&view), m_view(view), m_processes(processes)
+CProcessCommands::CProcessCommands(CProcessView& view, CProcessEnum& processes, CSettings& settings)
+    : QObject(&view), m_view(view), m_processes(processes), m_settings(settings)
 {
 }
 
@@ -36,7 +36,7 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_FIND_MODULE:
         return true;
     case cmd::ID_SHOW_APPS_ONLY:
-        ui.SetCheck(GetSettings().showAppsOnly != 0);
+        ui.SetCheck(m_settings.showAppsOnly != 0);
         return true;
     case cmd::ID_KILL:
         ui.Enable(m_view.SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
@@ -64,7 +64,7 @@ bool CProcessCommands::RunCommand(cmd::Id id)
 {
     switch (id) {
     case cmd::ID_SHOW_APPS_ONLY:
-        GetSettings().showAppsOnly = GetSettings().showAppsOnly ? 0 : 1;
+        m_settings.showAppsOnly = m_settings.showAppsOnly ? 0 : 1;
         m_view.Refill();
         emit m_view.ShowAppsOnlyChanged();
         return true;
@@ -155,7 +155,7 @@ void CProcessCommands::NotifySelected()
     args.list = &m_view;
     args.refresh = [this] { m_view.Refill(); };
     args.process = key;
-    args.report = GetSettings().reportOnFailedTerm.load() != 0;
+    args.report = m_settings.reportOnFailedTerm.load() != 0;
     args.path = m_view.GetSelectedPath();
     args.name = m_view.Model().CellText(m_view.currentIndex().row(), ColModule);
     StartKillRequest(args, m_processes);
@@ -258,7 +258,7 @@ void CProcessCommands::FindModule()
 {
     QString pattern;
     {
-        CFindModuleDialog dialog(GetSettings().moduleHistory, &m_view);
+        CFindModuleDialog dialog(m_settings.moduleHistory, &m_view);
         if (dialog.exec() != QDialog::Accepted)
             return;
         pattern = dialog.Template();

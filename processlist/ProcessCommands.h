@@ -9,6 +9,7 @@
 #include "sysinfo/ProcessEnum.h"
 
 class CProcessView;
+class CSettings;
 class QComboBox;
 class QPrinter;
 
@@ -18,7 +19,7 @@ class QPrinter;
 class CProcessCommands : public QObject {
     Q_OBJECT
 public:
-    CProcessCommands(CProcessView& view, CProcessEnum& processes);
+    CProcessCommands(CProcessView& view, CProcessEnum& processes, CSettings& settings);
     ~CProcessCommands() override;
 
     bool QueryCommand(cmd::Id id, CCmdUI& ui);
@@ -51,6 +52,7 @@ private:
 
     CProcessView& m_view;
     CProcessEnum& m_processes;
+    CSettings& m_settings;
     QComboBox* m_priorityEditor = nullptr;
     ProcessKey m_priorityKey;  // the process the priority editor was opened for
 };

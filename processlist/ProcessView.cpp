@@ -22,15 +22,18 @@
 #include "tools/ListCommands.h"
 #include "tools/ViewerMenu.h"
 
-CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
+CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSettings& settings,
+                           QWidget* parent)
     : QTableView(parent),
       m_processes(processes),
+      m_modules(modules),
+      m_settings(settings),
       m_model(this),
       m_controller(*this,
                    {QStringLiteral("KesSortCol"), QStringLiteral("KesSortOrder"),
                     SortStateCodec::Order::Direction, 0, 1},
                    this),
-      m_commands(*this, processes)
+      m_commands(*this, processes, settings)
 {
     m_controller.SetModel(&m_model);
     m_controller.SetRefresh([this] { Refill(); });
@@ -51,7 +54,7 @@ CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    setShowGrid(GetSettings().gridLines != 0);
+    setShowGrid(m_settings.gridLines != 0);
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     m_model.SetBoldFont(bold);
@@ -99,7 +102,7 @@ void CProcessView::Refill()
     {
         // No redraw lock here: the rows change in place and the view repaints only what
         // changed, once, when the event loop comes round; a lock would repaint everything.
-        const bool appsOnly = GetSettings().showAppsOnly != 0;
+        const bool appsOnly = m_settings.showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
         std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
         // The icons of processes that ended go with them.
@@ -341,6 +344,6 @@ int CProcessView::MarkModule(const QString& pattern)
     pids.reserve(m_model.Rows().size());
     for (const auto& r : m_model.Rows())
         pids.push_back(r.record.key.pid);
-    return FindModuleInProcesses(*this, GetModuleEnum(), pids, pattern,
+    return FindModuleInProcesses(*this, m_modules, pids, pattern,
                                  [this](int row, bool on) { m_model.SetMarked(row, on); });
 }

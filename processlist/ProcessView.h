@@ -9,7 +9,9 @@
 #include "processlist/ProcessModel.h"
 #include "shell/CommandRouter.h"
 
+class CModuleEnum;
 class CProcessEnum;
+class CSettings;
 class QMenu;
 
 // The main view: the live list of processes. It rebuilds its rows from a fresh snapshot on
@@ -21,7 +23,10 @@ class CProcessView : public QTableView, public CCommandTarget {
 public:
     static constexpr int kSelectionSettleMs = 125;
 
-    explicit CProcessView(CProcessEnum& processes, QWidget* parent = nullptr);
+    // The view reads the process list from processes, the module marking from modules, and
+    // the grid lines and "Show Applications Only" from settings.
+    CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSettings& settings,
+                 QWidget* parent = nullptr);
     ~CProcessView() override;
 
     // First fill, sort state, start-up selection; call once when the view is first shown.
@@ -42,6 +47,7 @@ public:
     CProcessModel& Model() { return m_model; }
     const CProcessModel& Model() const { return m_model; }
     CProcessEnum& Processes() { return m_processes; }
+    CSettings& Settings() { return m_settings; }
     // The timer, rates, sort state and list commands; the process commands.
     CLiveListController& Controller() { return m_controller; }
     CProcessCommands& Commands() { return m_commands; }
@@ -86,6 +92,8 @@ private:
     void UpdateMenuStates(QMenu& menu);
 
     CProcessEnum& m_processes;
+    CModuleEnum& m_modules;
+    CSettings& m_settings;
     CProcessModel m_model;
     CLiveListController m_controller;
     CProcessCommands m_commands;

@@ -25,6 +25,7 @@
 #include "res/StringTable.h"
 #include "shell/Settings.h"
 #include "sysinfo/FileVersionInfo.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
@@ -101,7 +102,7 @@ protected:
         proc.Add(30, "bravo", 2, 300);
         enumerator = std::make_unique<CLinuxProcessEnum>(proc.Root(), std::vector<std::string>{},
                                                          windows);
-        view = std::make_unique<CProcessView>(*enumerator);
+        view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
         tester = std::make_unique<QAbstractItemModelTester>(
             &view->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         view->resize(900, 400);
@@ -391,7 +392,7 @@ TEST_F(ProcessViewTest, SortStateSurvivesARestart)
     EXPECT_EQ(col, static_cast<std::uint32_t>(ColThreadsCount));
     EXPECT_EQ(static_cast<std::int32_t>(order), -1);
 
-    view = std::make_unique<CProcessView>(*enumerator);
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
     EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
@@ -401,7 +402,7 @@ TEST_F(ProcessViewTest, SavedOrderZeroSortsDescendingWithoutArrow)
 {
     WriteSettingDword(QStringLiteral("KesSortCol"), ColThreadsCount);
     WriteSettingDword(QStringLiteral("KesSortOrder"), 0);
-    view = std::make_unique<CProcessView>(*enumerator);
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
     EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::None);
@@ -538,7 +539,7 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
     FakeProc proc;
     IconWindows windows;
     CLinuxProcessEnum processes(proc.Root(), {}, windows);
-    CProcessView view(processes);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
     auto showIcons = [&] {
         view.Refill();
         for (int r = 0; r < view.Model().rowCount(); ++r)
@@ -565,7 +566,7 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
 // highest rate.
 TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
 {
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(800, 300);
     view.show();
     view.InitialUpdate();
@@ -590,14 +591,14 @@ TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
 TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
 {
     QMainWindow window;
-    auto* view = new CProcessView(GetProcessEnum(), &window);
+    auto* view = new CProcessView(GetProcessEnum(), GetModuleEnum(), GetSettings(), &window);
     window.setCentralWidget(view);
     CNullWindowServices windows;
     CThreadHolder holder;
     CLinuxThreadEnum threads("/proc", windows, holder);
     CLinuxModuleEnum modules;
-    auto* threadsBar = new CThreadsBar(threads, &window);
-    auto* modulesBar = new CModulesBar(modules, &window);
+    auto* threadsBar = new CThreadsBar(threads, GetSettings(), &window);
+    auto* modulesBar = new CModulesBar(modules, GetSettings(), &window);
     ListBarLinks links;
     links.selectedPid = [view] { return view->GetSelectedPid(); };
     links.selectedPath = [view] { return view->GetSelectedPath(); };

@@ -34,6 +34,7 @@
 #include "shell/GuiUtil.h"
 #include "shell/OptionMessageBox.h"
 #include "shell/Settings.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "tools/KillDialog.h"
@@ -241,7 +242,7 @@ protected:
     void SetUp() override
     {
         GetSettings().showAppsOnly = 0;
-        view = std::make_unique<CProcessView>(Processes());
+        view = std::make_unique<CProcessView>(Processes(), GetModuleEnum(), GetSettings());
         view->resize(900, 500);
     }
     void TearDown() override { SetBeepHandler({}); }
