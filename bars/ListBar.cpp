@@ -40,7 +40,8 @@ CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings
     // only answers once constructed: the codec is set when it hands over its model.
     m_controller = new CLiveListController(*m_list, {}, this);
     m_controller->SetRefresh([this] { RefreshFromSelection(); });
-    m_controller->SetCaseInsensitiveColumns([this](int column) { return IsCaseInsensitiveColumn(column); });
+    m_controller->SetCaseInsensitiveColumns(
+        [this](int column) { return IsCaseInsensitiveColumn(column); });
     m_controller->SetSaveName([this] { return ProposedFileName(); });
     m_controller->SetTextCommands(ListTextCommandsOfTools());
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, m_controller,

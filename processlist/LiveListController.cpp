@@ -81,8 +81,8 @@ void CLiveListController::OnColumnClick(int column)
 void CLiveListController::Resort()
 {
     if (m_sortColumn >= 0 && m_model)
-        SortListByColumn(&m_list, m_model, m_sortColumn, m_model->GetSortDirection(m_sortColumn, -1),
-                         IsCaseInsensitive(m_sortColumn));
+        SortListByColumn(&m_list, m_model, m_sortColumn,
+                         m_model->GetSortDirection(m_sortColumn, -1), IsCaseInsensitive(m_sortColumn));
 }
 
 void CLiveListController::RestoreSortState(bool sortNow)
@@ -92,7 +92,8 @@ void CLiveListController::RestoreSortState(bool sortNow)
     SortStateCodec::Stored stored{m_codec.defaultColumn, m_codec.defaultOrder};
     ReadSettingDword(m_codec.columnName, stored.column);
     ReadSettingDword(m_codec.orderName, stored.order);
-    const std::optional<SortStateCodec::State> state = m_codec.Decode(stored, m_model->columnCount());
+    const std::optional<SortStateCodec::State> state =
+        m_codec.Decode(stored, m_model->columnCount());
     if (!state)
         return;
     m_sortColumn = state->column;

@@ -67,7 +67,10 @@ public:
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
     // When set, a tick refreshes only while the list's main window is shown and not minimised.
     void SetTickNeedsVisibleWindow(bool on) { m_tickNeedsVisibleWindow = on; }
-    void SetCaseInsensitiveColumns(std::function<bool(int)> test) { m_caseInsensitive = std::move(test); }
+    void SetCaseInsensitiveColumns(std::function<bool(int)> test)
+    {
+        m_caseInsensitive = std::move(test);
+    }
     void SetSaveName(std::function<QString()> name) { m_saveName = std::move(name); }
     void SetTextCommands(ListTextCommands commands) { m_text = std::move(commands); }
 
@@ -96,7 +99,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    bool IsCaseInsensitive(int column) const { return m_caseInsensitive && m_caseInsensitive(column); }
+    bool IsCaseInsensitive(int column) const
+    {
+        return m_caseInsensitive && m_caseInsensitive(column);
+    }
     void Refresh();
 
     QTableView& m_list;

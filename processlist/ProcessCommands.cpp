@@ -151,13 +151,13 @@ void CProcessCommands::NotifySelected()
     if (key.pid == kNoProcess)
         return;
     KillRequestArgs args;
-    args.polite = true;
+    args.spec.polite = true;
+    args.spec.process = key;
+    args.spec.report = m_settings.reportOnFailedTerm.load() != 0;
+    args.spec.path = m_view.GetSelectedPath().toStdString();
+    args.spec.name = m_view.Model().CellText(m_view.currentIndex().row(), ColModule).toStdString();
     args.list = &m_view;
     args.refresh = [this] { m_view.Refill(); };
-    args.process = key;
-    args.report = m_settings.reportOnFailedTerm.load() != 0;
-    args.path = m_view.GetSelectedPath();
-    args.name = m_view.Model().CellText(m_view.currentIndex().row(), ColModule);
     StartKillRequest(args, m_processes);
 }
 

@@ -39,7 +39,8 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     m_controller.SetRefresh([this] { Refill(); });
     m_controller.SetTickNeedsVisibleWindow(true);
     m_controller.SetCaseInsensitiveColumns(&CProcessModel::IsCaseInsensitiveColumn);
-    m_controller.SetSaveName([] { return QString::fromStdString(LoadString(ids::IDS_PROCESSES_TITLE)); });
+    m_controller.SetSaveName(
+        [] { return QString::fromStdString(LoadString(ids::IDS_PROCESSES_TITLE)); });
     m_controller.SetTextCommands(ListTextCommandsOfTools());
     setHorizontalHeader(new CSortHeader(this));
     setModel(&m_model);

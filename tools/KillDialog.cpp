@@ -64,7 +64,8 @@ public:
     {
         std::set<int> checked{0};
         OptionMessageBox(GetMainWindow(), QMessageBox::Warning, QMessageBox::Ok,
-                         QString::fromStdString(text), QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+                         QString::fromStdString(text),
+                         QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
                          QString::fromStdString(LoadString(ids::IDS_REPORT_ON_FAIL)), checked);
         return checked.count(0) != 0;
     }
@@ -81,9 +82,7 @@ private:
 bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes, int* exitCode)
 {
     auto host = std::make_shared<CGuiKillHost>(args.dialog, args.list, args.refresh);
-    KillRequest request = MakeKillRequest(args.polite, std::move(host), processes, args.process,
-                                          args.report, args.path.toStdString(),
-                                          args.name.toStdString());
+    KillRequest request = MakeKillRequest(args.spec, processes, std::move(host));
     if (!StartKillRequest(std::move(request), args.wait, exitCode))
         return false;
     if (!args.wait && args.dialog)
@@ -199,15 +198,15 @@ void CKillDialog::OnEnd(bool polite)
     if (wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     KillRequestArgs args;
-    args.polite = polite;
+    args.spec = {.polite = polite,
+                 .process = m_process,
+                 .report = report,
+                 .path = m_path.toStdString(),
+                 .name = m_name.toStdString()};
     args.dialog = this;
     args.list = m_list;
     args.refresh = m_refresh;
-    args.process = m_process;
-    args.report = report;
     args.wait = wait;
-    args.path = m_path;
-    args.name = m_name;
     const bool started = StartKillRequest(args, m_processes, &exitCode);
     if (wait)
         QApplication::restoreOverrideCursor();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "sysinfo/ProcessEnum.h"
+#include "tools/KillRequest.h"
 
 class QCheckBox;
 class QLabel;
@@ -70,24 +71,20 @@ private:
     bool m_placed = false;
 };
 
-// A kill request as the GUI starts it (see KillRequest.h).
+// A kill request as the GUI starts it (see KillRequest.h); a reported failure shows a message
+// box with the system's reason.
 struct KillRequestArgs {
-    bool polite = false;  // Notify: a close request to the windows; else hard termination
+    KillRequestSpec spec;
     QDialog* dialog = nullptr;  // the Kill dialog it comes from, or nullptr
     // What to refresh after a background request ended the process; refresh runs on the GUI
     // thread while list exists.
     QWidget* list = nullptr;
     std::function<void()> refresh;
-    ProcessKey process;
-    // Whether a failure is reported with a message box naming the path, or the name for a
-    // process without a path, and the system's reason (else a beep).
-    bool report = false;
     bool wait = false;  // runs here instead of on a worker
-    QString path;
-    QString name;
 };
 
 // Starts a kill request from the GUI. Without the wait, a started request closes the dialog
 // (Rejected). False when the worker could not be started. With the wait, *exitCode gets 0 when
 // the process ended, else 1.
-bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes, int* exitCode = nullptr);
+bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes,
+                      int* exitCode = nullptr);

@@ -11,16 +11,15 @@
 
 CKillRequestHost::~CKillRequestHost() = default;
 
-KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
-                            CProcessEnum& processes, const ProcessKey& process, bool report,
-                            const std::string& path, const std::string& name)
+KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes,
+                            std::shared_ptr<CKillRequestHost> host)
 {
     KillRequest r;
-    r.polite = polite;
-    r.process = process;
+    r.polite = spec.polite;
+    r.process = spec.process;
     r.waitSeconds = kKillWaitSeconds;
     r.processes = &processes;
-    r.reportText = report ? (path.empty() ? name : path) : std::string();
+    r.reportText = spec.report ? (spec.path.empty() ? spec.name : spec.path) : std::string();
     r.host = std::move(host);
     return r;
 }

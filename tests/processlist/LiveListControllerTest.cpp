@@ -46,7 +46,8 @@ TEST(LiveListControllerTest, SortStateCodecsKeepTheStoredValues)
         {&kBarCodec, 2, -1, {2, 1}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.codec->Encode(c.column, c.direction), c.stored) << c.column << " " << c.direction;
+        EXPECT_EQ(c.codec->Encode(c.column, c.direction), c.stored)
+            << c.column << " " << c.direction;
         const auto state = c.codec->Decode(c.stored, 5);
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(*state, (SortStateCodec::State{c.column, c.direction}));

@@ -291,19 +291,19 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
     QString shown;
     AnswerOptionBox(false, &shown);
     KillRequestArgs args;
+    args.spec.process = stale;
+    args.spec.report = true;
+    args.spec.path = "/opt/x/sleep";
+    args.spec.name = "sleep";
     args.list = view.get();
     args.refresh = [] {};
-    args.process = stale;
-    args.report = true;
-    args.path = QStringLiteral("/opt/x/sleep");
-    args.name = QStringLiteral("sleep");
     ASSERT_TRUE(StartKillRequest(args, Processes()));
     EXPECT_TRUE(WaitFor([] { return GetSettings().reportOnFailedTerm.load() == 0; }));
     EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep.\n\nNo such process."));
 
     std::atomic<int> beeps{0};
     SetBeepHandler([&] { ++beeps; });
-    args.report = GetSettings().reportOnFailedTerm.load() != 0;
+    args.spec.report = GetSettings().reportOnFailedTerm.load() != 0;
     ASSERT_TRUE(StartKillRequest(args, Processes()));
     EXPECT_TRUE(WaitFor([&] { return beeps.load() == 1; }));
     EXPECT_TRUE(ProcessRuns(child.pid()));
