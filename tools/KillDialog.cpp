@@ -104,8 +104,8 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("prompt"));
     m_prompt->setTextFormat(Qt::PlainText);
-    m_prompt->setText(QString::fromStdString(
-        StrFormat(LoadString(ids::IDS_KILL_PROMPT).c_str(), GetPathFileName(path.toStdString()).c_str())));
+    m_prompt->setText(QString::fromStdString(StrFormat(
+        LoadString(ids::IDS_KILL_PROMPT).c_str(), GetPathFileName(path.toStdString()).c_str())));
     QFont bold = m_prompt->font();
     bold.setWeight(QFont::Bold);
     m_prompt->setFont(bold);

@@ -61,7 +61,7 @@ KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes
 // Why an act on a process failed, as a clause ("no such process", "permission denied"), from
 // the errno value the act left (ProcessControl.h).
 std::string ProcessFailureReason(int error);
-// The failure report of a request: string 61472 with the report text, then the reason as a
+// The failure report of a request: IDS_KILL_FAILED with the report text, then the reason as a
 // sentence of its own ("Cant kill\n/usr/bin/tail.\n\nPermission denied.").
 std::string KillFailureText(const std::string& reportText, int error);
 

@@ -52,6 +52,8 @@ TEST(LiveListControllerTest, SortStateCodecsKeepTheStoredValues)
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(*state, (SortStateCodec::State{c.column, c.direction}));
     }
+    // The bars store an unsorted column (direction 0) as descending.
+    EXPECT_EQ(kBarCodec.Encode(2, 0), (SortStateCodec::Stored{2, 1}));
     // A stored direction of 0 keeps the column without a direction; the bars' defaults and a
     // column past the list's are no sort state.
     EXPECT_EQ(kListCodec.Decode({4, 0}, 5), (SortStateCodec::State{4, 0}));
