@@ -17,7 +17,9 @@ class QMenu;
 // The main view: the live list of processes. It rebuilds its rows from a fresh snapshot on
 // Refill (applied in place, so selection, focus and scroll survive), keeps the selected process
 // selected, re-sorts by the remembered column, colours rows, and tells its owner when the
-// selection has settled.
+// selection has settled. Its live-list controller runs the refresh timer, the sort state and the
+// list commands; CProcessCommands the commands on its processes. As a command target it answers
+// for both.
 class CProcessView : public QTableView, public CCommandTarget {
     Q_OBJECT
 public:
@@ -46,8 +48,6 @@ public:
 
     CProcessModel& Model() { return m_model; }
     const CProcessModel& Model() const { return m_model; }
-    CProcessEnum& Processes() { return m_processes; }
-    CSettings& Settings() { return m_settings; }
     // The timer, rates, sort state and list commands; the process commands.
     CLiveListController& Controller() { return m_controller; }
     CProcessCommands& Commands() { return m_commands; }
