@@ -7,14 +7,16 @@
 #include <QApplication>
 
 #include "ProcessView.h"
+#include "Settings.h"
 #include "processlist/ProcessColumns.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
 
 namespace {
 
 void BM_ViewRefill(benchmark::State& state)
 {
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(1200, 800);
     view.show();
     view.InitialUpdate();

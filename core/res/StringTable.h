@@ -58,6 +58,16 @@ inline constexpr std::uint32_t IDS_CUSTOMIZE_CLOSE = 62212;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_SEPARATOR = 62213;
 // The file dialog's filter for programs: its first entry lists the files the user may run.
 inline constexpr std::uint32_t IDS_PROGRAM_FILTER = 62400;
+// The process list's, its commands' and the detail bars' texts, and those of the Kill dialog.
+inline constexpr std::uint32_t IDS_APP_TITLE = 57344;
+inline constexpr std::uint32_t IDS_THREADS_TITLE = 61451;
+inline constexpr std::uint32_t IDS_MODULES_TITLE = 61452;
+inline constexpr std::uint32_t IDS_FOUND_MODULES = 61470;
+inline constexpr std::uint32_t IDS_KILL_PROMPT = 61471;
+inline constexpr std::uint32_t IDS_KILL_FAILED = 61472;
+inline constexpr std::uint32_t IDS_PROCESSES_TITLE = 61476;
+inline constexpr std::uint32_t IDS_REPORT_ON_FAIL = 61484;
+inline constexpr std::uint32_t IDS_PRIORITY_FAILED = 61486;
 }
 
 // The text of a string id; empty when the table has none.

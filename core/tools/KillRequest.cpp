@@ -11,16 +11,15 @@
 
 CKillRequestHost::~CKillRequestHost() = default;
 
-KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
-                            CProcessEnum& processes, const ProcessKey& process, bool report,
-                            const std::string& path, const std::string& name)
+KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes,
+                            std::shared_ptr<CKillRequestHost> host)
 {
     KillRequest r;
-    r.polite = polite;
-    r.process = process;
+    r.polite = spec.polite;
+    r.process = spec.process;
     r.waitSeconds = kKillWaitSeconds;
     r.processes = &processes;
-    r.reportText = report ? (path.empty() ? name : path) : std::string();
+    r.reportText = spec.report ? (spec.path.empty() ? spec.name : spec.path) : std::string();
     r.host = std::move(host);
     return r;
 }
@@ -53,7 +52,7 @@ std::string KillFailureText(const std::string& reportText, int error)
     std::string reason = ProcessFailureReason(error);
     if (reason[0] >= 'a' && reason[0] <= 'z')
         reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
-    return StrFormat(LoadString(61472).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
+    return StrFormat(LoadString(ids::IDS_KILL_FAILED).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
 }
 
 int RunKillRequest(KillRequest& request)

@@ -43,16 +43,25 @@ struct KillRequest {
 // The request's wait: fixed, independent of any setting.
 inline constexpr std::int32_t kKillWaitSeconds = 5;
 
-// The request block of a kill request from its parts (report text with report on: the path,
-// or the name when the path is empty).
-KillRequest MakeKillRequest(bool polite, std::shared_ptr<CKillRequestHost> host,
-                            CProcessEnum& processes, const ProcessKey& process, bool report,
-                            const std::string& path, const std::string& name = {});
+// What the caller of a kill request asks for.
+struct KillRequestSpec {
+    bool polite = false;  // Notify: a close request to the windows; else hard termination
+    ProcessKey process;
+    // Whether a failure is reported (naming the path, or the name for a process without a
+    // path); else it only beeps.
+    bool report = false;
+    std::string path;
+    std::string name;
+};
+
+// The request block of a kill request from what its caller asks for.
+KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes,
+                            std::shared_ptr<CKillRequestHost> host);
 
 // Why an act on a process failed, as a clause ("no such process", "permission denied"), from
 // the errno value the act left (ProcessControl.h).
 std::string ProcessFailureReason(int error);
-// The failure report of a request: string 61472 with the report text, then the reason as a
+// The failure report of a request: IDS_KILL_FAILED with the report text, then the reason as a
 // sentence of its own ("Cant kill\n/usr/bin/tail.\n\nPermission denied.").
 std::string KillFailureText(const std::string& reportText, int error);
 

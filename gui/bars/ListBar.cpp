@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
-#include <QTimerEvent>
 
 #include "GuiUtil.h"
 #include "ListCommands.h"
@@ -15,7 +14,8 @@
 #include "ViewerMenu.h"
 #include "res/MenuTables.h"
 
-CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
+CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings,
+                   QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)
 {
     m_list = new QTableView(this);
@@ -32,12 +32,19 @@ CListBar::CListBar(const QString& title, bool offersViewers, QWidget* parent)
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_list->setFrameShape(QFrame::StyledPanel);
     m_list->setFrameShadow(QFrame::Sunken);
-    m_list->setShowGrid(GetSettings().gridLines != 0);
+    m_list->setShowGrid(settings.gridLines != 0);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
     m_list->viewport()->installEventFilter(this);
     setWidget(m_list);
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &CListBar::OnColumnClick);
+    // The sort state is kept under the bar's own names (GetStateName), which the derived bar
+    // only answers once constructed: the codec is set when it hands over its model.
+    m_controller = new CLiveListController(*m_list, {}, this);
+    m_controller->SetRefresh([this] { RefreshFromSelection(); });
+    m_controller->SetCaseInsensitiveColumns(
+        [this](int column) { return IsCaseInsensitiveColumn(column); });
+    m_controller->SetSaveName([this] { return ProposedFileName(); });
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, m_controller,
+            &CLiveListController::OnColumnClick);
     // A bar shown again refreshes at once.
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && m_model)
@@ -51,6 +58,9 @@ void CListBar::SetListModel(CListModelBase* model)
 {
     m_model = model;
     m_list->setModel(model);
+    m_controller->SetModel(model);
+    m_controller->SetSortStateCodec({GetStateName(), GetStateName() + QStringLiteral("ORDER"),
+                                     SortStateCodec::Order::DescendingFlag, 0xFFFFFFFFu, 0});
 }
 
 int CListBar::CurrentRow() const
@@ -64,19 +74,11 @@ ProcessId CListBar::SelectedPid() const
     return m_links.selectedPid ? m_links.selectedPid() : kNoProcess;
 }
 
-bool CListBar::MainWindowVisible() const
-{
-    const QWidget* top = window();
-    return top && top->isVisible() && !top->isMinimized();
-}
-
 void CListBar::OnProcessSelected(QObject*, int, ProcessId) {}
 
 void CListBar::Resort()
 {
-    if (m_sortColumn >= 0 && m_model)
-        SortListByColumn(m_list, m_model, m_sortColumn, m_model->GetSortDirection(m_sortColumn, -1),
-                         IsCaseInsensitiveColumn(m_sortColumn));
+    m_controller->Resort();
 }
 
 void CListBar::FillList(ProcessId)
@@ -91,64 +93,9 @@ void CListBar::RefreshFromSelection()
         FillList(m_links.selectedPid());
 }
 
-void CListBar::SetAutoUpdate(bool on)
-{
-    m_timer.stop();
-    if (on)
-        m_timer.start(m_interval, this);
-    m_autoUpdate = on;
-}
-
 void CListBar::SetGridLines(bool on)
 {
     m_list->setShowGrid(on);
-}
-
-void CListBar::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timer.timerId()) {
-        RefreshFromSelection();
-        return;
-    }
-    QDockWidget::timerEvent(event);
-}
-
-void CListBar::OnColumnClick(int column)
-{
-    if (!m_model)
-        return;
-    int d = m_model->GetSortDirection(column, -1);
-    if (column == m_sortColumn)
-        d = -d;
-    else
-        m_sortColumn = column;
-    SortListByColumn(m_list, m_model, column, d, IsCaseInsensitiveColumn(column));
-    ShowSortArrow(m_list, column, ArrowForDirection(d));
-}
-
-void CListBar::RestoreSortState()
-{
-    std::uint32_t column = 0xFFFFFFFFu;
-    std::uint32_t order = 0;
-    ReadSettingDword(GetStateName(), column);
-    ReadSettingDword(GetStateName() + QStringLiteral("ORDER"), order);
-    const int col = static_cast<std::int32_t>(column);
-    if (col < 0 || !m_model || col >= m_model->columnCount())
-        return;
-    m_sortColumn = col;
-    const int d = order != 0 ? -1 : 1;
-    SortListByColumn(m_list, m_model, col, d, IsCaseInsensitiveColumn(col));
-    m_model->SetSortDirection(col, d);
-    ShowSortArrow(m_list, col, order != 0 ? SortArrow::Down : SortArrow::Up);
-}
-
-void CListBar::SaveSortState()
-{
-    if (m_sortColumn < 0 || !m_model)
-        return;
-    WriteSettingDword(GetStateName(), static_cast<std::uint32_t>(m_sortColumn));
-    WriteSettingDword(GetStateName() + QStringLiteral("ORDER"),
-                      m_model->GetSortDirection(m_sortColumn, 0) <= 0 ? 1u : 0u);
 }
 
 QString CListBar::ProposedFileName() const
@@ -204,53 +151,12 @@ void CListBar::ShowContextMenu(QPoint globalPos)
 
 bool CListBar::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
-    switch (id) {
-    case cmd::ID_REFRESH:
-    case cmd::ID_FILE_SAVE:
-        return true;
-    case cmd::ID_AUTO_UPDATE:
-        ui.SetCheck(m_autoUpdate);
-        return true;
-    case cmd::ID_AUTO_RESIZE:
-        ui.SetCheck(m_autoResize);
-        return true;
-    case cmd::ID_EDIT_COPY:
-        ui.Enable(CanCopyListText(*m_list));
-        return true;
-    default:
-        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST)
-            return m_offersViewers;
-        if (const int rate = RateInterval(id)) {
-            ui.SetRadio(rate == m_interval);
-            return true;
-        }
-        return false;
-    }
+    if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST)
+        return m_offersViewers;
+    return m_controller->QueryCommand(id, ui);
 }
 
 void CListBar::RunCommand(cmd::Id id)
 {
-    switch (id) {
-    case cmd::ID_REFRESH:
-        RefreshFromSelection();
-        break;
-    case cmd::ID_AUTO_UPDATE:
-        SetAutoUpdate(!m_autoUpdate);
-        break;
-    case cmd::ID_AUTO_RESIZE:
-        m_autoResize = !m_autoResize;
-        break;
-    case cmd::ID_FILE_SAVE:
-        SaveListAsText(*m_list, ProposedFileName());
-        break;
-    case cmd::ID_EDIT_COPY:
-        CopyListText(*m_list);
-        break;
-    default:
-        if (const int rate = RateInterval(id)) {
-            m_interval = rate;
-            SetAutoUpdate(true);
-        }
-        break;
-    }
+    m_controller->RunCommand(id);
 }

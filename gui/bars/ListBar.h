@@ -1,7 +1,6 @@
 // Kestrum - process viewer and task manager.
 #pragma once
 
-#include <QBasicTimer>
 #include <QColor>
 #include <QDockWidget>
 #include <QPoint>
@@ -10,8 +9,10 @@
 
 #include "CommandRouter.h"
 #include "ListModel.h"
+#include "LiveListController.h"
 #include "sysinfo/ProcessEnum.h"
 
+class CSettings;
 class QTableView;
 class QMenu;
 
@@ -48,13 +49,16 @@ struct ListBarLinks {
     std::function<int(const QString&)> markModule;  // marks the processes having a module
 };
 
-// The base of the detail bars: a dockable pane holding one list, a refresh timer with the five
-// rates, the push (OnProcessSelected) and pull (RefreshFromSelection) of the selected process,
-// the context menu, Save and Copy, and the persistent sort state.
+// The base of the detail bars: a dockable pane holding one list with its live-list controller
+// (refresh timer and rates, sort state, Refresh, Auto Update, Save and Copy), the push
+// (OnProcessSelected) and pull (RefreshFromSelection) of the selected process, and the context
+// menu.
 class CListBar : public QDockWidget, public CCommandTarget {
     Q_OBJECT
 public:
-    CListBar(const QString& title, bool offersViewers, QWidget* parent = nullptr);
+    // settings: where the grid lines are read from.
+    CListBar(const QString& title, bool offersViewers, CSettings& settings,
+             QWidget* parent = nullptr);
     ~CListBar() override;
 
     void SetLinks(ListBarLinks links) { m_links = std::move(links); }
@@ -66,20 +70,21 @@ public:
     virtual QString GetSelectedPath() const { return {}; }
     virtual QString GetStateName() const = 0;
     virtual std::uint32_t GetMenuId() const { return 0; }
-    virtual bool IsAutoResize() const { return m_autoResize; }
+    virtual bool IsAutoResize() const { return m_controller->AutoResize(); }
     virtual QString GetTitle() const = 0;
     virtual void Resort();
     virtual void FillList(ProcessId pid);
 
     void RefreshFromSelection();
-    void SetAutoUpdate(bool on);
+    void SetAutoUpdate(bool on) { m_controller->SetAutoUpdate(on); }
     void SetGridLines(bool on);
-    bool AutoUpdate() const { return m_autoUpdate; }
-    int Interval() const { return m_interval; }
-    int SortColumn() const { return m_sortColumn; }
+    bool AutoUpdate() const { return m_controller->AutoUpdate(); }
+    int Interval() const { return m_controller->Interval(); }
+    int SortColumn() const { return m_controller->SortColumn(); }
     QTableView* List() const { return m_list; }
+    CLiveListController& Controller() { return *m_controller; }
     // Writes the sort state; the derived bars call it when they are destroyed.
-    void SaveSortState();
+    void SaveSortState() { m_controller->SaveSortState(); }
     // The proposed file name of Save: "<name of the selected process's file> - <title>.txt".
     QString ProposedFileName() const;
 
@@ -89,30 +94,24 @@ public:
 protected:
     // The derived bar calls these after inserting its columns.
     void SetListModel(CListModelBase* model);
-    void RestoreSortState();
+    void RestoreSortState() { m_controller->RestoreSortState(true); }
     ProcessId SelectedPid() const;
-    bool MainWindowVisible() const;
+    bool MainWindowVisible() const { return m_controller->MainWindowVisible(); }
     int CurrentRow() const;
     // Before the context menu opens (the threads bar refills here).
     virtual void BeforeContextMenu() {}
 
-    void timerEvent(QTimerEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ListBarLinks m_links;
 
 private:
-    void OnColumnClick(int column);
     void ShowContextMenu(QPoint globalPos);
 
     QTableView* m_list = nullptr;
     CListModelBase* m_model = nullptr;
+    CLiveListController* m_controller = nullptr;
     CCommandRouter* m_router = nullptr;
-    QBasicTimer m_timer;
-    bool m_autoUpdate = false;
-    int m_interval = 3000;
     bool m_offersViewers;
-    bool m_autoResize = true;
-    int m_sortColumn = -1;
 };

@@ -36,8 +36,8 @@ QStringList ToQt(const std::vector<std::string>& v)
 
 }  // namespace
 
-CModulesBar::CModulesBar(CModuleEnum& modules, QWidget* parent)
-    : CListBar(QString::fromStdString(LoadString(61452)), true, parent),
+CModulesBar::CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* parent)
+    : CListBar(QString::fromStdString(LoadString(ids::IDS_MODULES_TITLE)), true, settings, parent),
       m_modules(modules),
       m_model(this),
       m_withEntry(modules.HasEntryPoint())
@@ -84,7 +84,7 @@ CModulesBar::~CModulesBar()
 
 QString CModulesBar::GetTitle() const
 {
-    return QString::fromStdString(LoadString(61452));
+    return QString::fromStdString(LoadString(ids::IDS_MODULES_TITLE));
 }
 
 QString CModulesBar::GetSelectedPath() const

@@ -46,7 +46,7 @@ class CModulesBar : public CListBar {
 public:
     static constexpr int kMarkSettleMs = 125;
 
-    explicit CModulesBar(CModuleEnum& modules, QWidget* parent = nullptr);
+    CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* parent = nullptr);
     ~CModulesBar() override;
 
     void OnProcessSelected(QObject* sender, int code, ProcessId pid) override;

@@ -11,8 +11,9 @@
 #include "res/StringTable.h"
 #include "util/OwnProcess.h"
 
-CThreadsBar::CThreadsBar(CThreadEnum& threads, QWidget* parent)
-    : CListBar(QString::fromStdString(LoadString(61451)), false, parent),
+CThreadsBar::CThreadsBar(CThreadEnum& threads, CSettings& settings, QWidget* parent)
+    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, settings,
+               parent),
       m_threads(threads),
       m_model(this)
 {
@@ -32,7 +33,7 @@ CThreadsBar::~CThreadsBar()
 
 QString CThreadsBar::GetTitle() const
 {
-    return QString::fromStdString(LoadString(61451));
+    return QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE));
 }
 
 ThreadKey CThreadsBar::SelectedThread() const

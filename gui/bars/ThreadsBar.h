@@ -8,7 +8,7 @@
 class CThreadsBar : public CListBar {
     Q_OBJECT
 public:
-    explicit CThreadsBar(CThreadEnum& threads, QWidget* parent = nullptr);
+    CThreadsBar(CThreadEnum& threads, CSettings& settings, QWidget* parent = nullptr);
     ~CThreadsBar() override;
 
     void OnProcessSelected(QObject* sender, int code, ProcessId pid) override;

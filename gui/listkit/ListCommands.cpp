@@ -171,3 +171,4 @@ void AppendCopyItem(QMenu& menu)
     QAction* copy = menu.addAction(QString::fromStdString(TipOf(LoadString(cmd::ID_EDIT_COPY))));
     SetCommandOf(copy, cmd::ID_EDIT_COPY);
 }
+

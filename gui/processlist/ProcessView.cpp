@@ -1,42 +1,47 @@
 // Kestrum - process viewer and task manager.
 #include "ProcessView.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
 #include <QItemSelectionModel>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include "FileMenu.h"
-#include "FileProperties.h"
 #include "FindModule.h"
-#include "FindModuleDialog.h"
 #include "GuiUtil.h"
-#include "KillDialog.h"
-#include "ListCommands.h"
-#include "ListPrinter.h"
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"
-#include "ViewerMenu.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
-#include "util/Format.h"
-#include "util/TextUtil.h"
+#include "ListCommands.h"
+#include "ViewerMenu.h"
 
-CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
-    : QTableView(parent), m_processes(processes), m_model(this)
+CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSettings& settings,
+                           QWidget* parent)
+    : QTableView(parent),
+      m_processes(processes),
+      m_modules(modules),
+      m_settings(settings),
+      m_model(this),
+      m_controller(*this,
+                   {QStringLiteral("KesSortCol"), QStringLiteral("KesSortOrder"),
+                    SortStateCodec::Order::Direction, 0, 1},
+                   this),
+      m_commands(*this, processes, settings)
 {
+    m_controller.SetModel(&m_model);
+    m_controller.SetRefresh([this] { Refill(); });
+    m_controller.SetTickNeedsVisibleWindow(true);
+    m_controller.SetCaseInsensitiveColumns(&CProcessModel::IsCaseInsensitiveColumn);
+    m_controller.SetSaveName(
+        [] { return QString::fromStdString(LoadString(ids::IDS_PROCESSES_TITLE)); });
     setHorizontalHeader(new CSortHeader(this));
     setModel(&m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -50,12 +55,16 @@ CProcessView::CProcessView(CProcessEnum& processes, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    setShowGrid(GetSettings().gridLines != 0);
+    setShowGrid(m_settings.gridLines != 0);
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     m_model.SetBoldFont(bold);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CProcessView::OnColumnClick);
-    connect(this, &QAbstractItemView::clicked, this, &CProcessView::OnClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, &m_controller,
+            &CLiveListController::OnColumnClick);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() == ColProcessPriority)
+            m_commands.OpenPriorityEditor(index.row(), index.column());
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, &CProcessView::OnDoubleClicked);
     setIconSize(QSize(16, 16));
     m_model.SetIconProvider([this](const QString& path, ProcessId pid, bool hasWindow) {
@@ -71,7 +80,7 @@ CProcessView::~CProcessView()
 
 void CProcessView::InitialUpdate()
 {
-    RestoreSortState();
+    m_controller.RestoreSortState(false);
     Refill();
     if (m_model.rowCount() > 0) {
         // Row 0 is selected first; the last row joins it and takes the focus once the start-up
@@ -94,7 +103,7 @@ void CProcessView::Refill()
     {
         // No redraw lock here: the rows change in place and the view repaints only what
         // changed, once, when the event loop comes round; a lock would repaint everything.
-        const bool appsOnly = GetSettings().showAppsOnly != 0;
+        const bool appsOnly = m_settings.showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
         std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
         // The icons of processes that ended go with them.
@@ -103,8 +112,8 @@ void CProcessView::Refill()
         for (const ProcessRow& row : snapshot)
             live.push_back(row.key.pid);
         GetSystemImageList().KeepProcesses(live);
-        m_model.Refresh(std::move(snapshot), m_sortColumn);
-        if (m_autoResize && m_model.rowCount() > 0)
+        m_model.Refresh(std::move(snapshot), m_controller.SortColumn());
+        if (m_controller.AutoResize() && m_model.rowCount() > 0)
             FitColumns(this, -1);
         // What a rebuild leaves selected: the kept process alone, or nothing.
         const int keptRow = (hadSelected && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
@@ -124,8 +133,7 @@ void CProcessView::Refill()
     m_filling = false;
     if (lost) {
         m_selectionTimer.stop();
-        if (m_priorityEditor)
-            m_priorityEditor->hide();
+        m_commands.HidePriorityEditor();
         // The bars drop the ended process at once, the same way for both.
         emit ProcessSelected(kNoProcess);
     }
@@ -184,65 +192,8 @@ void CProcessView::SetGridLines(bool on)
     setShowGrid(on);
 }
 
-void CProcessView::OnColumnClick(int column)
-{
-    int d = m_model.GetSortDirection(column, -1);
-    if (column == m_sortColumn)
-        d = -d;
-    else
-        m_sortColumn = column;
-    SortListByColumn(this, &m_model, column, d, CProcessModel::IsCaseInsensitiveColumn(column));
-    ShowSortArrow(this, column, ArrowForDirection(d));
-}
-
-void CProcessView::RestoreSortState()
-{
-    std::uint32_t col = 0;
-    std::uint32_t order = 1;
-    ReadSettingDword(QStringLiteral("KesSortCol"), col);
-    ReadSettingDword(QStringLiteral("KesSortOrder"), order);
-    const int column = static_cast<std::int32_t>(col);
-    const int direction = static_cast<std::int32_t>(order);
-    if (column < 0 || column >= m_model.columnCount())
-        return;
-    m_sortColumn = column;
-    if (direction == 0)
-        return;
-    m_model.SetSortDirection(column, direction);
-    ShowSortArrow(this, column, ArrowForDirection(direction));
-}
-
-void CProcessView::SaveSortState()
-{
-    if (m_sortColumn < 0)
-        return;
-    WriteSettingDword(QStringLiteral("KesSortCol"), static_cast<std::uint32_t>(m_sortColumn));
-    WriteSettingDword(QStringLiteral("KesSortOrder"),
-                      static_cast<std::uint32_t>(m_model.GetSortDirection(m_sortColumn, 1)));
-}
-
-void CProcessView::SetAutoUpdate(bool on)
-{
-    m_autoUpdateTimer.stop();
-    m_autoUpdate = on;
-    if (on)
-        m_autoUpdateTimer.start(m_refreshInterval, this);
-}
-
-bool CProcessView::MainWindowVisible() const
-{
-    const QWidget* top = window();
-    return top && top->isVisible() && !top->isMinimized();
-}
-
 void CProcessView::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_autoUpdateTimer.timerId()) {
-        // While the program sits in the tray the list is not rebuilt.
-        if (MainWindowVisible())
-            Refill();
-        return;
-    }
     if (event->timerId() == m_selectionTimer.timerId()) {
         m_selectionTimer.stop();
         const int row = SelectedRow();
@@ -279,172 +230,15 @@ void CProcessView::selectionChanged(const QItemSelection& selected, const QItemS
     m_selectionTimer.start(kSelectionSettleMs, this);
 }
 
-void CProcessView::PrintList(QPrinter* printer)
-{
-    PrintListTable(*printer, *this, QString::fromStdString(LoadString(57344)));
-}
-
 bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
-    switch (id) {
-    case cmd::ID_REFRESH:
-    case cmd::ID_FILE_PRINT:
-    case cmd::ID_FILE_PRINT_DIRECT:
-    case cmd::ID_FILE_PRINT_PREVIEW:
-        return true;
-    case cmd::ID_AUTO_UPDATE:
-        ui.SetCheck(m_autoUpdate);
-        return true;
-    case cmd::ID_AUTO_RESIZE:
-        ui.SetCheck(m_autoResize);
-        return true;
-    case cmd::ID_SHOW_APPS_ONLY:
-        ui.SetCheck(GetSettings().showAppsOnly != 0);
-        return true;
-    case cmd::ID_FIND_MODULE:
-        return true;
-    case cmd::ID_KILL:
-        ui.Enable(SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
-        return true;
-    case cmd::ID_NOTIFY: {
-        const ProcessId pid = GetSelectedPid();
-        ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
-        return true;
-    }
-    case cmd::ID_PROPERTIES:
-        ui.Enable(SelectedRow() >= 0);
-        return true;
-    case cmd::ID_FILE_SAVE:
-        return true;
-    case cmd::ID_EDIT_COPY:
-        ui.Enable(CanCopyListText(*this));
-        return true;
-    default:
-        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
-            // Viewer items run from the context menu, not as commands, on the selected
-            // process's file and id; without a selected process they have nothing to run on.
-            ui.Enable(SelectedRow() >= 0);
-            return true;
-        }
-        if (const int rate = RateInterval(id)) {
-            ui.SetRadio(rate == m_refreshInterval);
-            return true;
-        }
-        return false;
-    }
+    return m_controller.QueryCommand(id, ui) || m_commands.QueryCommand(id, ui);
 }
 
 void CProcessView::RunCommand(cmd::Id id)
 {
-    switch (id) {
-    case cmd::ID_REFRESH:
-        Refill();
-        break;
-    case cmd::ID_AUTO_UPDATE:
-        SetAutoUpdate(!m_autoUpdate);
-        break;
-    case cmd::ID_AUTO_RESIZE:
-        m_autoResize = !m_autoResize;
-        break;
-    case cmd::ID_SHOW_APPS_ONLY:
-        GetSettings().showAppsOnly = GetSettings().showAppsOnly ? 0 : 1;
-        Refill();
-        emit ShowAppsOnlyChanged();
-        break;
-    case cmd::ID_FILE_PRINT: {
-        QPrintDialog dialog(&SharedPrinter(), this);
-        if (dialog.exec() == QDialog::Accepted)
-            PrintList(&SharedPrinter());
-        break;
-    }
-    case cmd::ID_FILE_PRINT_DIRECT:
-        PrintList(&SharedPrinter());
-        break;
-    case cmd::ID_KILL:
-        KillSelected();
-        break;
-    case cmd::ID_NOTIFY:
-        NotifySelected();
-        break;
-    case cmd::ID_PROPERTIES:
-        if (GetSelectedPid() != kNoProcess)
-            ShowFileProperties(GetSelectedPath(), this);
-        break;
-    case cmd::ID_FILE_SAVE:
-        SaveListAsText(*this, QString::fromStdString(LoadString(61476)));
-        break;
-    case cmd::ID_EDIT_COPY:
-        CopyListText(*this);
-        break;
-    case cmd::ID_FIND_MODULE:
-        FindModule();
-        break;
-    case cmd::ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog preview(&SharedPrinter(), this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter* p) { PrintList(p); });
-        preview.exec();
-        break;
-    }
-    default:
-        if (const int rate = RateInterval(id)) {
-            m_refreshInterval = rate;
-            SetAutoUpdate(true);
-        }
-        break;
-    }
-}
-
-bool CProcessView::RowIsKernelPseudoProcess(int row) const
-{
-    // The kernel's pseudo-process of the Windows 95 family cannot be killed or re-prioritised;
-    // no Linux path matches.
-    return ToUpperInvariant(m_model.CellText(row, ColPath).toStdString()).find("KERNEL32.DLL") !=
-           std::string::npos;
-}
-
-bool CProcessView::SelectedIsKernelPseudoProcess() const
-{
-    const int row = SelectedRow();
-    return row >= 0 && RowIsKernelPseudoProcess(row);
-}
-
-void CProcessView::KillSelected()
-{
-    const int row = SelectedRow();
-    if (row < 0)
-        return;
-    const ProcessKey key = m_model.RowAt(row).record.key;
-    if (key.pid == kNoProcess)
-        return;
-    const QString path = m_model.CellText(row, ColPath);
-    // The dialog's corner goes to the bottom right of the row's first cell.
-    QPoint wanted(-1, -1);
-    const QRect cell = visualRect(m_model.index(row, 0));
-    if (cell.isValid())
-        wanted = viewport()->mapToGlobal(QPoint(cell.left() + columnWidth(0), cell.bottom()));
-    CKillDialog dialog(key, m_processes, path, wanted, this);
-    dialog.SetIcon(m_model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
-    dialog.SetProcessName(m_model.CellText(row, ColModule));
-    dialog.SetListWindow(this, [this] { Refill(); });
-    if (dialog.exec() == QDialog::Accepted)
-        Refill();
-}
-
-void CProcessView::NotifySelected()
-{
-    const ProcessKey key = GetSelectedKey();
-    if (key.pid == kNoProcess)
-        return;
-    StartKillRequest(true, nullptr, this, [this] { Refill(); }, m_processes, key,
-                     GetSettings().reportOnFailedTerm.load() != 0, false, GetSelectedPath(),
-                     m_model.CellText(currentIndex().row(), ColModule));
-}
-
-void CProcessView::OnClicked(const QModelIndex& index)
-{
-    if (index.isValid() && index.column() == ColProcessPriority)
-        OpenPriorityEditor(index.row(), index.column());
+    if (!m_controller.RunCommand(id))
+        m_commands.RunCommand(id);
 }
 
 void CProcessView::OnDoubleClicked(const QModelIndex& index)
@@ -452,92 +246,6 @@ void CProcessView::OnDoubleClicked(const QModelIndex& index)
     if (!index.isValid())
         return;
     ShowShellFileMenu(this, m_model.CellText(index.row(), ColPath), QCursor::pos());
-}
-
-void CProcessView::OpenPriorityEditor(int row, int column)
-{
-    if (row < 0 || row >= m_model.rowCount())
-        return;
-    // The editor changes the selected process: it opens only over that process's row (a click
-    // selects the row first; a Ctrl+click that deselected it opens nothing).
-    if (row != SelectedRow())
-        return;
-    const QRect cell = visualRect(m_model.index(row, column));
-    if (!cell.isValid())
-        return;
-    if (selectionModel()->hasSelection() && RowIsKernelPseudoProcess(row)) {
-        MessageBeep();
-        return;
-    }
-    if (!m_priorityEditor) {
-        m_priorityEditor = new QComboBox(viewport());
-        m_priorityEditor->setObjectName(QStringLiteral("PriorityEditor"));
-        m_priorityEditor->hide();
-        for (std::int32_t i = 0; i < m_processes.GetPriorityClassCount(); ++i) {
-            const PriorityClassEntry e = m_processes.GetPriorityClassEntry(i);
-            m_priorityEditor->addItem(QString::fromStdString(PriorityClassName(e.value)), e.value);
-        }
-        m_priorityEditor->setFont(font());
-        // All the classes show when the list drops down.
-        m_priorityEditor->setMaxVisibleItems(m_priorityEditor->count());
-        m_priorityEditor->installEventFilter(this);
-        connect(m_priorityEditor, &QComboBox::activated, this, &CProcessView::OnPriorityChosen);
-    }
-    m_priorityKey = m_model.RowAt(row).record.key;
-    const std::uint32_t current = m_model.RowAt(row).record.priorityClass;
-    m_priorityEditor->setCurrentIndex(m_priorityEditor->findData(current));
-    // Over the cell, one border to the right and up; the closed height is the style's.
-    const int border = 1;
-    m_priorityEditor->setGeometry(cell.left() + border, cell.top() - border, cell.width(),
-                                  m_priorityEditor->sizeHint().height());
-    m_priorityEditor->show();
-    m_priorityEditor->raise();
-    m_priorityEditor->setFocus(Qt::OtherFocusReason);
-    m_priorityEditor->showPopup();
-}
-
-void CProcessView::OnPriorityChosen(int item)
-{
-    const std::uint32_t priorityClass = m_priorityEditor->itemData(item).toUInt();
-    m_priorityEditor->hide();
-    setFocus(Qt::OtherFocusReason);
-    // Only the process the editor was opened over gets the class.
-    if (GetSelectedKey() != m_priorityKey) {
-        MessageBeep();
-        return;
-    }
-    SetSelectedPriority(priorityClass);
-}
-
-bool CProcessView::SetSelectedPriority(std::uint32_t priorityClass)
-{
-    const ProcessKey key = GetSelectedKey();
-    if (key.pid == kNoProcess)
-        return false;
-    if (SetProcessPriority(key, priorityClass)) {
-        Refill();
-        return true;
-    }
-    const std::string path = GetSelectedPath().toStdString();
-    ShowWarningMessage(this, QString::fromStdString(StrFormat(LoadString(61486).c_str(),
-                                                              path.c_str())));
-    return false;
-}
-
-bool CProcessView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_priorityEditor) {
-        if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            m_priorityEditor->hide();
-        } else if (event->type() == QEvent::KeyPress &&
-                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            m_priorityEditor->hide();
-            setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    return QTableView::eventFilter(watched, event);
 }
 
 void CProcessView::UpdateMenuStates(QMenu& menu)
@@ -637,21 +345,6 @@ int CProcessView::MarkModule(const QString& pattern)
     pids.reserve(m_model.Rows().size());
     for (const auto& r : m_model.Rows())
         pids.push_back(r.record.key.pid);
-    return FindModuleInProcesses(*this, GetModuleEnum(), pids, pattern,
+    return FindModuleInProcesses(*this, m_modules, pids, pattern,
                                  [this](int row, bool on) { m_model.SetMarked(row, on); });
-}
-
-void CProcessView::FindModule()
-{
-    QString pattern;
-    {
-        CFindModuleDialog dialog(GetSettings().moduleHistory, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        pattern = dialog.Template();
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int count = MarkModule(pattern);
-    QApplication::restoreOverrideCursor();
-    ShowInformationMessage(this, QString::fromStdString(StrFormat(LoadString(61470).c_str(), count)));
 }

@@ -61,7 +61,7 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     m_router = new CCommandRouter(this);
     m_router->SetRoute([this] { return Route(); });
 
-    m_view = new CProcessView(GetProcessEnum(), this);
+    m_view = new CProcessView(GetProcessEnum(), GetModuleEnum(), GetSettings(), this);
     m_view->SetCommandRouter(m_router);
     setCentralWidget(m_view);
     connect(m_view, &CProcessView::ShowAppsOnlyChanged, this, &CMainFrame::UpdateMainTitle);
@@ -131,8 +131,8 @@ std::vector<CCommandTarget*> CMainFrame::Route()
 
 void CMainFrame::CreateBars()
 {
-    m_threadsBar = new CThreadsBar(GetThreadEnum(), this);
-    m_modulesBar = new CModulesBar(GetModuleEnum(), this);
+    m_threadsBar = new CThreadsBar(GetThreadEnum(), GetSettings(), this);
+    m_modulesBar = new CModulesBar(GetModuleEnum(), GetSettings(), this);
     ListBarLinks links;
     links.selectedPid = [this] { return m_view->GetSelectedPid(); };
     links.selectedPath = [this] { return m_view->GetSelectedPath(); };

@@ -64,8 +64,9 @@ public:
     {
         std::set<int> checked{0};
         OptionMessageBox(GetMainWindow(), QMessageBox::Warning, QMessageBox::Ok,
-                         QString::fromStdString(text), QString::fromStdString(LoadString(57344)),
-                         QString::fromStdString(LoadString(61484)), checked);
+                         QString::fromStdString(text),
+                         QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+                         QString::fromStdString(LoadString(ids::IDS_REPORT_ON_FAIL)), checked);
         return checked.count(0) != 0;
     }
     void DisableReports() override { GetSettings().reportOnFailedTerm = 0; }
@@ -78,17 +79,14 @@ private:
 
 }  // namespace
 
-bool StartKillRequest(bool polite, QDialog* dialog, QWidget* list, std::function<void()> refresh,
-                      CProcessEnum& processes, const ProcessKey& process, bool report, bool wait,
-                      const QString& path, const QString& name, int* exitCode)
+bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes, int* exitCode)
 {
-    auto host = std::make_shared<CGuiKillHost>(dialog, list, std::move(refresh));
-    KillRequest request = MakeKillRequest(polite, std::move(host), processes, process, report,
-                                          path.toStdString(), name.toStdString());
-    if (!StartKillRequest(std::move(request), wait, exitCode))
+    auto host = std::make_shared<CGuiKillHost>(args.dialog, args.list, args.refresh);
+    KillRequest request = MakeKillRequest(args.spec, processes, std::move(host));
+    if (!StartKillRequest(std::move(request), args.wait, exitCode))
         return false;
-    if (!wait && dialog)
-        dialog->reject();
+    if (!args.wait && args.dialog)
+        args.dialog->reject();
     return true;
 }
 
@@ -106,8 +104,8 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("prompt"));
     m_prompt->setTextFormat(Qt::PlainText);
-    m_prompt->setText(QString::fromStdString(
-        StrFormat(LoadString(61471).c_str(), GetPathFileName(path.toStdString()).c_str())));
+    m_prompt->setText(QString::fromStdString(StrFormat(
+        LoadString(ids::IDS_KILL_PROMPT).c_str(), GetPathFileName(path.toStdString()).c_str())));
     QFont bold = m_prompt->font();
     bold.setWeight(QFont::Bold);
     m_prompt->setFont(bold);
@@ -199,8 +197,17 @@ void CKillDialog::OnEnd(bool polite)
     QPointer<CKillDialog> self(this);
     if (wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool started = StartKillRequest(polite, this, m_list, m_refresh, m_processes, m_process,
-                                          report, wait, m_path, m_name, &exitCode);
+    KillRequestArgs args;
+    args.spec = {.polite = polite,
+                 .process = m_process,
+                 .report = report,
+                 .path = m_path.toStdString(),
+                 .name = m_name.toStdString()};
+    args.dialog = this;
+    args.list = m_list;
+    args.refresh = m_refresh;
+    args.wait = wait;
+    const bool started = StartKillRequest(args, m_processes, &exitCode);
     if (wait)
         QApplication::restoreOverrideCursor();
     // A waited request that ended the process closes the dialog with OK: the caller then

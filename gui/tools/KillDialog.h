@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "sysinfo/ProcessEnum.h"
+#include "tools/KillRequest.h"
 
 class QCheckBox;
 class QLabel;
@@ -70,13 +71,20 @@ private:
     bool m_placed = false;
 };
 
-// Starts a kill request (see KillRequest.h) from the GUI: polite for Notify; dialog the Kill
-// dialog it comes from, or nullptr; list and refresh what to refresh after a background request
-// ended the process (refresh runs on the GUI thread while list exists); report whether a failure
-// is reported with a message box naming the path, or the name for a process without a path,
-// and the system's reason (else a beep); wait whether it runs here. Without the wait, a
-// started request closes the dialog (Rejected). False when the worker could not be started.
-// With the wait, *exitCode gets 0 when the process ended, else 1.
-bool StartKillRequest(bool polite, QDialog* dialog, QWidget* list, std::function<void()> refresh,
-                      CProcessEnum& processes, const ProcessKey& process, bool report, bool wait,
-                      const QString& path, const QString& name, int* exitCode = nullptr);
+// A kill request as the GUI starts it (see KillRequest.h); a reported failure shows a message
+// box with the system's reason.
+struct KillRequestArgs {
+    KillRequestSpec spec;
+    QDialog* dialog = nullptr;  // the Kill dialog it comes from, or nullptr
+    // What to refresh after a background request ended the process; refresh runs on the GUI
+    // thread while list exists.
+    QWidget* list = nullptr;
+    std::function<void()> refresh;
+    bool wait = false;  // runs here instead of on a worker
+};
+
+// Starts a kill request from the GUI. Without the wait, a started request closes the dialog
+// (Rejected). False when the worker could not be started. With the wait, *exitCode gets 0 when
+// the process ended, else 1.
+bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes,
+                      int* exitCode = nullptr);

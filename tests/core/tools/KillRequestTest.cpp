@@ -67,26 +67,43 @@ CLinuxProcessEnum& Processes()
     return e;
 }
 
+// A hard kill of the process whose failure is reported naming path, or only beeps.
+KillRequestSpec HardKill(const ProcessKey& process, bool report, std::string path)
+{
+    KillRequestSpec spec;
+    spec.process = process;
+    spec.report = report;
+    spec.path = std::move(path);
+    return spec;
+}
+
+KillRequestSpec Notify(const ProcessKey& process, bool report, std::string path)
+{
+    KillRequestSpec spec = HardKill(process, report, std::move(path));
+    spec.polite = true;
+    return spec;
+}
+
 }  // namespace
 
 TEST(KillRequest, MakeCarriesIdentityFixedWaitAndReportText)
 {
     const ProcessKey key{1234, 99};
-    KillRequest r = MakeKillRequest(true, nullptr, Processes(), key, true, "/usr/bin/sleep");
+    KillRequest r = MakeKillRequest(Notify(key, true, "/usr/bin/sleep"), Processes(), nullptr);
     EXPECT_TRUE(r.polite);
     EXPECT_EQ(r.process, key);
     EXPECT_EQ(r.waitSeconds, 5);
     EXPECT_EQ(r.reportText, "/usr/bin/sleep");
-    EXPECT_EQ(MakeKillRequest(false, nullptr, Processes(), key, false, "/x").reportText, "");
+    EXPECT_EQ(MakeKillRequest(HardKill(key, false, "/x"), Processes(), nullptr).reportText, "");
 }
 
 TEST(KillRequest, WorkerEndsTheProcessAndRefreshesTheListOnceTheDialogHasGone)
 {
     TestChild child;
     auto host = std::make_shared<RecordingHost>();
-    ASSERT_TRUE(StartKillRequest(MakeKillRequest(false, host, Processes(), KeyOf(child.pid()),
-                                                 true, "/bin/sleep"),
-                                 false));
+    ASSERT_TRUE(StartKillRequest(
+        MakeKillRequest(HardKill(KeyOf(child.pid()), true, "/bin/sleep"), Processes(), host),
+        false));
     ASSERT_TRUE(host->WaitForAny(10000));
     EXPECT_EQ(host->refreshes, 1);
     EXPECT_EQ(host->beeps + host->reports, 0);
@@ -99,9 +116,9 @@ TEST(KillRequest, WaitedRequestWithOpenDialogSendsNoRefresh)
     auto host = std::make_shared<RecordingHost>();
     host->dialogExists = true;
     int exitCode = -1;
-    ASSERT_TRUE(StartKillRequest(MakeKillRequest(false, host, Processes(), KeyOf(child.pid()),
-                                                 true, "/bin/sleep"),
-                                 true, &exitCode));
+    ASSERT_TRUE(StartKillRequest(
+        MakeKillRequest(HardKill(KeyOf(child.pid()), true, "/bin/sleep"), Processes(), host),
+        true, &exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(host->refreshes, 0);
     EXPECT_TRUE(child.Reap(2000));
@@ -130,8 +147,8 @@ TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
         host->keepReports = c.keepReports;
         int exitCode = -1;
         ASSERT_TRUE(StartKillRequest(
-            MakeKillRequest(false, host, Processes(), stale, c.report, "/opt/a b/sleep"), true,
-            &exitCode));
+            MakeKillRequest(HardKill(stale, c.report, "/opt/a b/sleep"), Processes(), host),
+            true, &exitCode));
         EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(host->beeps, c.beeps);
         EXPECT_EQ(host->reports, c.reports);
@@ -145,7 +162,8 @@ TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
 
     // The same on a worker.
     auto host = std::make_shared<RecordingHost>();
-    ASSERT_TRUE(StartKillRequest(MakeKillRequest(true, host, Processes(), stale, false, "/x"), false));
+    ASSERT_TRUE(
+        StartKillRequest(MakeKillRequest(Notify(stale, false, "/x"), Processes(), host), false));
     ASSERT_TRUE(host->WaitForAny(10000));
     EXPECT_EQ(host->beeps, 1);
     EXPECT_TRUE(child.Alive());
@@ -198,9 +216,9 @@ TEST(KillRequest, RefusedKillReportsTheReasonWithThePathOrTheName)
         const std::string shown = AsNobody([&] {
             auto host = std::make_shared<RecordingHost>();
             int exitCode = -1;
-            if (!StartKillRequest(MakeKillRequest(false, host, Processes(), c.process, true,
-                                                  c.path, "sleep"),
-                                  true, &exitCode))
+            KillRequestSpec spec = HardKill(c.process, true, c.path);
+            spec.name = "sleep";
+            if (!StartKillRequest(MakeKillRequest(spec, Processes(), host), true, &exitCode))
                 return std::string("(not started)");
             if (exitCode != 1 || host->beeps != 0 || host->reports != 1)
                 return "(exit " + std::to_string(exitCode) + ", beeps " +

@@ -65,7 +65,7 @@ struct Host {
     template <class Enum>
     explicit Host(Enum& e)
     {
-        bar = new Bar(e, &window);
+        bar = new Bar(e, GetSettings(), &window);
         window.addDockWidget(Qt::BottomDockWidgetArea, bar);
         ListBarLinks links;
         links.selectedPid = [this] { return selected; };
@@ -273,7 +273,7 @@ TEST(ListBarTest, LastColumnFillsTheListAfterAResize)
     CLinuxModuleEnum modules(kMapsRoot);
     Host<CThreadsBar> host(threads);
     // A second bar beside it: the splitter between the two sizes both.
-    auto* other = new CModulesBar(modules, &host.window);
+    auto* other = new CModulesBar(modules, GetSettings(), &host.window);
     host.window.addDockWidget(Qt::BottomDockWidgetArea, other);
     host.window.splitDockWidget(host.bar, other, Qt::Horizontal);
     QCoreApplication::processEvents();

@@ -13,7 +13,9 @@
 
 #include "KillDialog.h"
 #include "ProcessView.h"
+#include "Settings.h"
 #include "TestChild.h"
+#include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessEnum.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST(NotifyX11, ClosesTheWindowsOfTheProgramAndItExits)
     TestChild client = TestChild::Program(
         {std::string(KES_TEST_HELPER_DIR) + "/kes-x11client", "--windows", "2", "--dialogs", "1"},
         true);
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(900, 500);
     view.show();
 
@@ -73,7 +75,7 @@ TEST(NotifyX11, DisabledForAProgramWhoseWindowsTakeNoCloseRequest)
     TestChild client = TestChild::Program(
         {std::string(KES_TEST_HELPER_DIR) + "/kes-x11client", "--windows", "2", "--no-delete"},
         true);
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(900, 500);
     view.show();
     // Its windows show (the row is drawn as an application's) ...

@@ -26,6 +26,8 @@
 #include "ThreadsBar.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
+#include "sysinfo/ModuleEnum.h"
+#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "sysinfo/linux/LinuxThreadEnum.h"
@@ -101,7 +103,7 @@ protected:
         proc.Add(30, "bravo", 2, 300);
         enumerator = std::make_unique<CLinuxProcessEnum>(proc.Root(), std::vector<std::string>{},
                                                          windows);
-        view = std::make_unique<CProcessView>(*enumerator);
+        view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
         tester = std::make_unique<QAbstractItemModelTester>(
             &view->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         view->resize(900, 400);
@@ -256,10 +258,10 @@ TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserS
     }
     // Del and a priority choice reach no process: no Kill dialog, no failure message.
     EXPECT_EQ(ModalsOpenedBy([&] { view->RunCommand(cmd::ID_KILL); }), "");
-    view->OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
-    EXPECT_TRUE(!view->PriorityEditor() || !view->PriorityEditor()->isVisible());
+    view->Commands().OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
+    EXPECT_TRUE(!view->Commands().PriorityEditor() || !view->Commands().PriorityEditor()->isVisible());
     bool changed = true;
-    EXPECT_EQ(ModalsOpenedBy([&] { changed = view->SetSelectedPriority(64); }), "");
+    EXPECT_EQ(ModalsOpenedBy([&] { changed = view->Commands().SetSelectedPriority(64); }), "");
     EXPECT_FALSE(changed);
 
     // Selecting again opens the commands for the new row.
@@ -391,7 +393,7 @@ TEST_F(ProcessViewTest, SortStateSurvivesARestart)
     EXPECT_EQ(col, static_cast<std::uint32_t>(ColThreadsCount));
     EXPECT_EQ(static_cast<std::int32_t>(order), -1);
 
-    view = std::make_unique<CProcessView>(*enumerator);
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
     EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
@@ -401,7 +403,7 @@ TEST_F(ProcessViewTest, SavedOrderZeroSortsDescendingWithoutArrow)
 {
     WriteSettingDword(QStringLiteral("KesSortCol"), ColThreadsCount);
     WriteSettingDword(QStringLiteral("KesSortOrder"), 0);
-    view = std::make_unique<CProcessView>(*enumerator);
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
     EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::None);
@@ -538,7 +540,7 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
     FakeProc proc;
     IconWindows windows;
     CLinuxProcessEnum processes(proc.Root(), {}, windows);
-    CProcessView view(processes);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
     auto showIcons = [&] {
         view.Refill();
         for (int r = 0; r < view.Model().rowCount(); ++r)
@@ -565,7 +567,7 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
 // highest rate.
 TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
 {
-    CProcessView view(GetProcessEnum());
+    CProcessView view(GetProcessEnum(), GetModuleEnum(), GetSettings());
     view.resize(800, 300);
     view.show();
     view.InitialUpdate();
@@ -590,14 +592,14 @@ TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
 TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
 {
     QMainWindow window;
-    auto* view = new CProcessView(GetProcessEnum(), &window);
+    auto* view = new CProcessView(GetProcessEnum(), GetModuleEnum(), GetSettings(), &window);
     window.setCentralWidget(view);
     CNullWindowServices windows;
     CThreadHolder holder;
     CLinuxThreadEnum threads("/proc", windows, holder);
     CLinuxModuleEnum modules;
-    auto* threadsBar = new CThreadsBar(threads, &window);
-    auto* modulesBar = new CModulesBar(modules, &window);
+    auto* threadsBar = new CThreadsBar(threads, GetSettings(), &window);
+    auto* modulesBar = new CModulesBar(modules, GetSettings(), &window);
     ListBarLinks links;
     links.selectedPid = [view] { return view->GetSelectedPid(); };
     links.selectedPath = [view] { return view->GetSelectedPath(); };

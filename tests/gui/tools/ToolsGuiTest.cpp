@@ -36,6 +36,8 @@
 #include "ProcessView.h"
 #include "Settings.h"
 #include "TestChild.h"
+#include "sysinfo/ModuleEnum.h"
+#include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "sysinfo/WindowServices.h"
 
@@ -241,7 +243,7 @@ protected:
     void SetUp() override
     {
         GetSettings().showAppsOnly = 0;
-        view = std::make_unique<CProcessView>(Processes());
+        view = std::make_unique<CProcessView>(Processes(), GetModuleEnum(), GetSettings());
         view->resize(900, 500);
     }
     void TearDown() override { SetBeepHandler({}); }
@@ -289,16 +291,21 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
     GetSettings().reportOnFailedTerm = 1;
     QString shown;
     AnswerOptionBox(false, &shown);
-    ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale, true,
-                                 false, QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
+    KillRequestArgs args;
+    args.spec.process = stale;
+    args.spec.report = true;
+    args.spec.path = "/opt/x/sleep";
+    args.spec.name = "sleep";
+    args.list = view.get();
+    args.refresh = [] {};
+    ASSERT_TRUE(StartKillRequest(args, Processes()));
     EXPECT_TRUE(WaitFor([] { return GetSettings().reportOnFailedTerm.load() == 0; }));
     EXPECT_EQ(shown, QStringLiteral("Cant kill\n/opt/x/sleep.\n\nNo such process."));
 
     std::atomic<int> beeps{0};
     SetBeepHandler([&] { ++beeps; });
-    ASSERT_TRUE(StartKillRequest(false, nullptr, view.get(), [] {}, Processes(), stale,
-                                 GetSettings().reportOnFailedTerm.load() != 0, false,
-                                 QStringLiteral("/opt/x/sleep"), QStringLiteral("sleep")));
+    args.spec.report = GetSettings().reportOnFailedTerm.load() != 0;
+    ASSERT_TRUE(StartKillRequest(args, Processes()));
     EXPECT_TRUE(WaitFor([&] { return beeps.load() == 1; }));
     EXPECT_TRUE(ProcessRuns(child.pid()));
 }
@@ -334,8 +341,8 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     ASSERT_GE(row, 0);
     SelectRow(*view, row);
     view->scrollTo(view->Model().index(row, ColProcessPriority));
-    view->OpenPriorityEditor(row, ColProcessPriority);
-    QComboBox* editor = view->PriorityEditor();
+    view->Commands().OpenPriorityEditor(row, ColProcessPriority);
+    QComboBox* editor = view->Commands().PriorityEditor();
     ASSERT_NE(editor, nullptr);
     QStringList items;
     for (int i = 0; i < editor->count(); ++i)

@@ -1,0 +1,271 @@
+// Kestrum - process viewer and task manager.
+#include "ProcessCommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "FileProperties.h"
+#include "FindModuleDialog.h"
+#include "ListPrinter.h"
+#include "ProcessView.h"
+#include "res/StringTable.h"
+#include "GuiUtil.h"
+#include "Settings.h"
+#include "sysinfo/ProcessControl.h"
+#include "KillDialog.h"
+#include "util/Format.h"
+#include "util/TextUtil.h"
+
+CProcessCommands::CProcessCommands(CProcessView& view, CProcessEnum& processes, CSettings& settings)
+    : QObject(&view), m_view(view), m_processes(processes), m_settings(settings)
+{
+}
+
+CProcessCommands::~CProcessCommands() = default;
+
+bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
+{
+    switch (id) {
+    case cmd::ID_FILE_PRINT:
+    case cmd::ID_FILE_PRINT_DIRECT:
+    case cmd::ID_FILE_PRINT_PREVIEW:
+    case cmd::ID_FIND_MODULE:
+        return true;
+    case cmd::ID_SHOW_APPS_ONLY:
+        ui.SetCheck(m_settings.showAppsOnly != 0);
+        return true;
+    case cmd::ID_KILL:
+        ui.Enable(m_view.SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
+        return true;
+    case cmd::ID_NOTIFY: {
+        const ProcessId pid = m_view.GetSelectedPid();
+        ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
+        return true;
+    }
+    case cmd::ID_PROPERTIES:
+        ui.Enable(m_view.SelectedRow() >= 0);
+        return true;
+    default:
+        if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
+            // Viewer items run from the context menu, not as commands, on the selected
+            // process's file and id; without a selected process they have nothing to run on.
+            ui.Enable(m_view.SelectedRow() >= 0);
+            return true;
+        }
+        return false;
+    }
+}
+
+bool CProcessCommands::RunCommand(cmd::Id id)
+{
+    switch (id) {
+    case cmd::ID_SHOW_APPS_ONLY:
+        m_settings.showAppsOnly = m_settings.showAppsOnly ? 0 : 1;
+        m_view.Refill();
+        emit m_view.ShowAppsOnlyChanged();
+        return true;
+    case cmd::ID_FILE_PRINT: {
+        QPrintDialog dialog(&SharedPrinter(), &m_view);
+        if (dialog.exec() == QDialog::Accepted)
+            PrintList(&SharedPrinter());
+        return true;
+    }
+    case cmd::ID_FILE_PRINT_DIRECT:
+        PrintList(&SharedPrinter());
+        return true;
+    case cmd::ID_FILE_PRINT_PREVIEW: {
+        QPrintPreviewDialog preview(&SharedPrinter(), &m_view);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* p) { PrintList(p); });
+        preview.exec();
+        return true;
+    }
+    case cmd::ID_KILL:
+        KillSelected();
+        return true;
+    case cmd::ID_NOTIFY:
+        NotifySelected();
+        return true;
+    case cmd::ID_PROPERTIES:
+        if (m_view.GetSelectedPid() != kNoProcess)
+            ShowFileProperties(m_view.GetSelectedPath(), &m_view);
+        return true;
+    case cmd::ID_FIND_MODULE:
+        FindModule();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CProcessCommands::PrintList(QPrinter* printer)
+{
+    PrintListTable(*printer, m_view, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)));
+}
+
+bool CProcessCommands::RowIsKernelPseudoProcess(int row) const
+{
+    // The kernel's pseudo-process of the Windows 95 family cannot be killed or re-prioritised;
+    // no Linux path matches.
+    return ToUpperInvariant(m_view.Model().CellText(row, ColPath).toStdString())
+               .find("KERNEL32.DLL") != std::string::npos;
+}
+
+bool CProcessCommands::SelectedIsKernelPseudoProcess() const
+{
+    const int row = m_view.SelectedRow();
+    return row >= 0 && RowIsKernelPseudoProcess(row);
+}
+
+void CProcessCommands::KillSelected()
+{
+    const int row = m_view.SelectedRow();
+    if (row < 0)
+        return;
+    CProcessModel& model = m_view.Model();
+    const ProcessKey key = model.RowAt(row).record.key;
+    if (key.pid == kNoProcess)
+        return;
+    const QString path = model.CellText(row, ColPath);
+    // The dialog's corner goes to the bottom right of the row's first cell.
+    QPoint wanted(-1, -1);
+    const QRect cell = m_view.visualRect(model.index(row, 0));
+    if (cell.isValid())
+        wanted = m_view.viewport()->mapToGlobal(
+            QPoint(cell.left() + m_view.columnWidth(0), cell.bottom()));
+    CKillDialog dialog(key, m_processes, path, wanted, &m_view);
+    dialog.SetIcon(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
+    dialog.SetProcessName(model.CellText(row, ColModule));
+    dialog.SetListWindow(&m_view, [this] { m_view.Refill(); });
+    if (dialog.exec() == QDialog::Accepted)
+        m_view.Refill();
+}
+
+void CProcessCommands::NotifySelected()
+{
+    const ProcessKey key = m_view.GetSelectedKey();
+    if (key.pid == kNoProcess)
+        return;
+    KillRequestArgs args;
+    args.spec.polite = true;
+    args.spec.process = key;
+    args.spec.report = m_settings.reportOnFailedTerm.load() != 0;
+    args.spec.path = m_view.GetSelectedPath().toStdString();
+    args.spec.name = m_view.Model().CellText(m_view.currentIndex().row(), ColModule).toStdString();
+    args.list = &m_view;
+    args.refresh = [this] { m_view.Refill(); };
+    StartKillRequest(args, m_processes);
+}
+
+void CProcessCommands::OpenPriorityEditor(int row, int column)
+{
+    CProcessModel& model = m_view.Model();
+    if (row < 0 || row >= model.rowCount())
+        return;
+    // The editor changes the selected process: it opens only over that process's row (a click
+    // selects the row first; a Ctrl+click that deselected it opens nothing).
+    if (row != m_view.SelectedRow())
+        return;
+    const QRect cell = m_view.visualRect(model.index(row, column));
+    if (!cell.isValid())
+        return;
+    if (m_view.selectionModel()->hasSelection() && RowIsKernelPseudoProcess(row)) {
+        MessageBeep();
+        return;
+    }
+    if (!m_priorityEditor) {
+        m_priorityEditor = new QComboBox(m_view.viewport());
+        m_priorityEditor->setObjectName(QStringLiteral("PriorityEditor"));
+        m_priorityEditor->hide();
+        for (std::int32_t i = 0; i < m_processes.GetPriorityClassCount(); ++i) {
+            const PriorityClassEntry e = m_processes.GetPriorityClassEntry(i);
+            m_priorityEditor->addItem(QString::fromStdString(PriorityClassName(e.value)), e.value);
+        }
+        m_priorityEditor->setFont(m_view.font());
+        // All the classes show when the list drops down.
+        m_priorityEditor->setMaxVisibleItems(m_priorityEditor->count());
+        m_priorityEditor->installEventFilter(this);
+        connect(m_priorityEditor, &QComboBox::activated, this, &CProcessCommands::OnPriorityChosen);
+    }
+    m_priorityKey = model.RowAt(row).record.key;
+    const std::uint32_t current = model.RowAt(row).record.priorityClass;
+    m_priorityEditor->setCurrentIndex(m_priorityEditor->findData(current));
+    // Over the cell, one border to the right and up; the closed height is the style's.
+    const int border = 1;
+    m_priorityEditor->setGeometry(cell.left() + border, cell.top() - border, cell.width(),
+                                  m_priorityEditor->sizeHint().height());
+    m_priorityEditor->show();
+    m_priorityEditor->raise();
+    m_priorityEditor->setFocus(Qt::OtherFocusReason);
+    m_priorityEditor->showPopup();
+}
+
+void CProcessCommands::HidePriorityEditor()
+{
+    if (m_priorityEditor)
+        m_priorityEditor->hide();
+}
+
+void CProcessCommands::OnPriorityChosen(int item)
+{
+    const std::uint32_t priorityClass = m_priorityEditor->itemData(item).toUInt();
+    m_priorityEditor->hide();
+    m_view.setFocus(Qt::OtherFocusReason);
+    // Only the process the editor was opened over gets the class.
+    if (m_view.GetSelectedKey() != m_priorityKey) {
+        MessageBeep();
+        return;
+    }
+    SetSelectedPriority(priorityClass);
+}
+
+bool CProcessCommands::SetSelectedPriority(std::uint32_t priorityClass)
+{
+    const ProcessKey key = m_view.GetSelectedKey();
+    if (key.pid == kNoProcess)
+        return false;
+    if (SetProcessPriority(key, priorityClass)) {
+        m_view.Refill();
+        return true;
+    }
+    const std::string path = m_view.GetSelectedPath().toStdString();
+    ShowWarningMessage(&m_view, QString::fromStdString(StrFormat(
+                                    LoadString(ids::IDS_PRIORITY_FAILED).c_str(), path.c_str())));
+    return false;
+}
+
+bool CProcessCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_priorityEditor) {
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            m_priorityEditor->hide();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_priorityEditor->hide();
+            m_view.setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CProcessCommands::FindModule()
+{
+    QString pattern;
+    {
+        CFindModuleDialog dialog(m_settings.moduleHistory, &m_view);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        pattern = dialog.Template();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int count = m_view.MarkModule(pattern);
+    QApplication::restoreOverrideCursor();
+    ShowInformationMessage(&m_view, QString::fromStdString(StrFormat(
+                                        LoadString(ids::IDS_FOUND_MODULES).c_str(), count)));
+}
