@@ -30,6 +30,7 @@
 #include "bars/FileProperties.h"
 #include "processlist/ProcessModel.h"
 #include "processlist/ProcessView.h"
+#include "res/StringTable.h"
 #include "shell/FileDialogEx.h"
 #include "shell/GuiUtil.h"
 #include "shell/OptionMessageBox.h"
@@ -539,10 +540,10 @@ TEST(FileProperties, OwnDialogShowsTheFile)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     }
     CFilePropertiesDialog dialog(path);
-    EXPECT_EQ(dialog.Value(61620), path);
-    EXPECT_EQ(dialog.Value(61622), QStringLiteral("5 bytes"));
-    EXPECT_EQ(dialog.Value(61624), QStringLiteral("-rw-r----- (0640)"));
-    EXPECT_FALSE(dialog.Value(61625).isEmpty());
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_PATH), path);
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_SIZE), QStringLiteral("5 bytes"));
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_MODE), QStringLiteral("-rw-r----- (0640)"));
+    EXPECT_FALSE(dialog.Value(ids::IDS_PROP_MODIFIED).isEmpty());
     EXPECT_EQ(FileModeText(0104755), QStringLiteral("-rwsr-xr-x (4755)"));
     EXPECT_FALSE(ShowFileProperties(QStringLiteral("/no/such/file")));
 }
