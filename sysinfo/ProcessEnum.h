@@ -28,7 +28,7 @@ inline constexpr std::uint32_t REALTIME_PRIORITY_CLASS = 256;
 inline constexpr std::uint32_t BELOW_NORMAL_PRIORITY_CLASS = 16384;
 inline constexpr std::uint32_t ABOVE_NORMAL_PRIORITY_CLASS = 32768;
 
-enum HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
+enum class HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
 
 struct PriorityClassEntry {
     std::uint32_t value = 0;

@@ -93,7 +93,7 @@ bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)
 {
     CFileDialogEx dialog(false, QStringLiteral("txt"), defaultName,
                          QString::fromStdString(LoadString(ids::IDS_TEXT_FILTER)));
-    if (dialog.DoModal() != CFileDialogEx::IDOK || !list.model())
+    if (dialog.DoModal() != CFileDialogEx::Result::Accepted || !list.model())
         return false;
     QString error;
     if (WriteListFile(*list.model(), dialog.GetPathName(), &error))

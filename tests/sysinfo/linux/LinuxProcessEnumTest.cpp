@@ -140,7 +140,7 @@ TEST(LinuxProcessEnum, RealChild)
         // The child has the class this test started with; Normal (base 8) at nice 0.
         EXPECT_EQ(e.QueryPriorityClass(), StartingPriorityClass());
         EXPECT_EQ(e.GetBasePriority(), ClassBasePriority(StartingPriorityClass()));
-        EXPECT_EQ(e.GetHungState(), NotDefined);
+        EXPECT_EQ(e.GetHungState(), HungState::NotDefined);
         EXPECT_FALSE(e.HasTopLevelWindow(id));
         EXPECT_NE(e.GetStartTime(), 0u);
     }
