@@ -154,7 +154,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
             const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
             const bool agrees = st.comm.size() >= 15
-                                    ? base.substr(0, st.comm.size()) == st.comm
+                                    ? base.starts_with(st.comm)
                                     : base == st.comm;
             if (!base.empty() && !st.comm.empty() && agrees)
                 e.name.assign(base);
