@@ -344,10 +344,10 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     EXPECT_EQ(items, (QStringList{"Real Time", "High", "Normal", "Idle"}));
     // The child has the class this test started with (Normal at nice 0); a class the editor
     // does not offer selects no entry.
-    const std::map<std::uint32_t, QString> offered = {{REALTIME_PRIORITY_CLASS, "Real Time"},
-                                                      {HIGH_PRIORITY_CLASS, "High"},
-                                                      {NORMAL_PRIORITY_CLASS, "Normal"},
-                                                      {IDLE_PRIORITY_CLASS, "Idle"}};
+    const std::map<std::uint32_t, QString> offered = {{kRealtimePriorityClass, "Real Time"},
+                                                      {kHighPriorityClass, "High"},
+                                                      {kNormalPriorityClass, "Normal"},
+                                                      {kIdlePriorityClass, "Idle"}};
     const auto start = offered.find(StartingPriorityClass());
     EXPECT_EQ(editor->currentText(), start == offered.end() ? QString() : start->second);
     EXPECT_TRUE(editor->isVisible());
