@@ -145,12 +145,12 @@ bool ParseClass(const std::string& text, std::uint32_t& cls)
     unsigned long long v = 0;
     if (ParseNumber(text.c_str(), 0xFFFFFFFFull, v)) {
         switch (v) {
-        case IDLE_PRIORITY_CLASS:
-        case BELOW_NORMAL_PRIORITY_CLASS:
-        case NORMAL_PRIORITY_CLASS:
-        case ABOVE_NORMAL_PRIORITY_CLASS:
-        case HIGH_PRIORITY_CLASS:
-        case REALTIME_PRIORITY_CLASS:
+        case kIdlePriorityClass:
+        case kBelowNormalPriorityClass:
+        case kNormalPriorityClass:
+        case kAboveNormalPriorityClass:
+        case kHighPriorityClass:
+        case kRealtimePriorityClass:
             cls = static_cast<std::uint32_t>(v);
             return true;
         default:

@@ -4,12 +4,18 @@
 #include <span>
 #include <string_view>
 
+#include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/ElfPackageNote.h"
 
-// The input as an ELF file, and as the note's JSON text.
+// The input as an ELF file (its package note and its image facts, read from one header), and as
+// the note's JSON text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto facts = ReadElfFileFacts(std::span(data, size));
+    const auto image = ReadElfImageFacts(std::span(data, size));
+    // Both read the same header: an image is always a file, of the same type.
+    if (image && (!facts || facts->type != image->type))
+        __builtin_trap();
     if (facts && facts->packageNote) {
         if (facts->packageNote->size() > size)
             __builtin_trap();

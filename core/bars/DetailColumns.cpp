@@ -72,7 +72,7 @@ std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId self)
 
 std::string ThreadsCaption(int rows)
 {
-    return LoadString(61451) + StrFormat(" [%d]", rows);
+    return LoadString(ids::IDS_THREADS_TITLE) + StrFormat(" [%d]", rows);
 }
 
 std::string ModuleSizeSummary(const std::vector<std::uint64_t>& sizes)
@@ -80,7 +80,7 @@ std::string ModuleSizeSummary(const std::vector<std::uint64_t>& sizes)
     std::uint64_t sum = 0;
     for (std::uint64_t s : sizes)
         sum += s;
-    return StrFormat(LoadString(61478).c_str(),
+    return StrFormat(LoadString(ids::IDS_MODULES_SIZE_SUMMARY).c_str(),
                      FormatNumber(static_cast<std::int64_t>(sum / 1024)).c_str(),
                      static_cast<int>(sizes.size()));
 }

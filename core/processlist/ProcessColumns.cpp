@@ -35,8 +35,8 @@ std::string BasePriorityText(std::int32_t basePriority)
 std::string HungStateText(HungState state)
 {
     switch (state) {
-    case Running: return LoadString(ids::IDS_STATE_RUNNING);
-    case NotResponding: return LoadString(ids::IDS_STATE_NOT_RESPONDING);
+    case HungState::Running: return LoadString(ids::IDS_STATE_RUNNING);
+    case HungState::NotResponding: return LoadString(ids::IDS_STATE_NOT_RESPONDING);
     default: return LoadString(ids::IDS_STATE_NOT_DEFINED);
     }
 }

@@ -58,16 +58,50 @@ inline constexpr std::uint32_t IDS_CUSTOMIZE_CLOSE = 62212;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_SEPARATOR = 62213;
 // The file dialog's filter for programs: its first entry lists the files the user may run.
 inline constexpr std::uint32_t IDS_PROGRAM_FILTER = 62400;
-// The process list's, its commands' and the detail bars' texts, and those of the Kill dialog.
+// Texts of the application and document, the process list, its
+// commands, the detail bars, the Kill dialog, the file menu and the properties dialog.
+inline constexpr std::uint32_t IDS_MAIN_DOC_TEMPLATE = 128;
 inline constexpr std::uint32_t IDS_APP_TITLE = 57344;
 inline constexpr std::uint32_t IDS_THREADS_TITLE = 61451;
 inline constexpr std::uint32_t IDS_MODULES_TITLE = 61452;
 inline constexpr std::uint32_t IDS_FOUND_MODULES = 61470;
 inline constexpr std::uint32_t IDS_KILL_PROMPT = 61471;
 inline constexpr std::uint32_t IDS_KILL_FAILED = 61472;
+inline constexpr std::uint32_t IDS_EXE_FILTER = 61473;
+inline constexpr std::uint32_t IDS_CANNOT_CREATE_PROCESS = 61474;
+inline constexpr std::uint32_t IDS_TEXT_FILTER = 61475;
 inline constexpr std::uint32_t IDS_PROCESSES_TITLE = 61476;
+inline constexpr std::uint32_t IDS_ERROR_TEXT = 61477;
+inline constexpr std::uint32_t IDS_MODULES_SIZE_SUMMARY = 61478;
+inline constexpr std::uint32_t IDS_NOTICE_TEXT = 61481;
+inline constexpr std::uint32_t IDS_AUTHORS_NAME = 61482;
+inline constexpr std::uint32_t IDS_SITE_ADDRESS = 61483;
 inline constexpr std::uint32_t IDS_REPORT_ON_FAIL = 61484;
 inline constexpr std::uint32_t IDS_PRIORITY_FAILED = 61486;
+inline constexpr std::uint32_t IDS_REMOVE_HANDLER_PROMPT = 61495;
+inline constexpr std::uint32_t IDS_CANNOT_WRITE = 61610;
+inline constexpr std::uint32_t IDS_FILE_MENU_OPEN = 61611;
+inline constexpr std::uint32_t IDS_FILE_MENU_OPEN_WITH = 61612;
+inline constexpr std::uint32_t IDS_FILE_MENU_OPEN_FOLDER = 61613;
+inline constexpr std::uint32_t IDS_FILE_MENU_COPY_PATH = 61614;
+inline constexpr std::uint32_t IDS_FILE_MENU_PROPERTIES = 61615;
+inline constexpr std::uint32_t IDS_PROPERTIES_TITLE = 61616;
+inline constexpr std::uint32_t IDS_PROP_PATH = 61620;
+inline constexpr std::uint32_t IDS_PROP_TYPE = 61621;
+inline constexpr std::uint32_t IDS_PROP_SIZE = 61622;
+inline constexpr std::uint32_t IDS_PROP_OWNER = 61623;
+inline constexpr std::uint32_t IDS_PROP_MODE = 61624;
+inline constexpr std::uint32_t IDS_PROP_MODIFIED = 61625;
+inline constexpr std::uint32_t IDS_PROP_ACCESSED = 61626;
+inline constexpr std::uint32_t IDS_PROP_CHANGED = 61627;
+inline constexpr std::uint32_t IDS_PROP_CREATED = 61628;
+inline constexpr std::uint32_t IDS_PROP_DESCRIPTION = 61629;
+inline constexpr std::uint32_t IDS_PROP_FILE_VERSION = 61630;
+inline constexpr std::uint32_t IDS_PROP_PRODUCT = 61631;
+inline constexpr std::uint32_t IDS_PROP_PRODUCT_VERSION = 61632;
+inline constexpr std::uint32_t IDS_PROP_COMPANY = 61633;
+inline constexpr std::uint32_t IDS_PROP_COPYRIGHT = 61634;
+inline constexpr std::uint32_t IDS_BYTES_FORMAT = 61635;
 }
 
 // The text of a string id; empty when the table has none.

@@ -3,6 +3,7 @@
 #include "util/TextUtil.h"
 
 #include "sysinfo/FileBytes.h"
+#include "util/ByteReader.h"
 #include "util/Format.h"
 
 #include <algorithm>
@@ -22,17 +23,6 @@ constexpr std::size_t kResourceEntrySize = 8;
 // A version block measures itself with a 16-bit length.
 constexpr std::size_t kMaxVersionBlock = 0xFFFF;
 
-std::uint16_t Le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 std::size_t Align4(std::size_t offset)
 {
     return (offset + 3) & ~static_cast<std::size_t>(3);
@@ -43,7 +33,7 @@ bool ReadU16(const CByteSource& src, std::uint64_t offset, std::uint16_t& value)
     std::uint8_t b[2];
     if (!src.ReadAt(offset, b, sizeof b))
         return false;
-    value = Le16(b);
+    value = ByteReader(b).U16(0);
     return true;
 }
 
@@ -52,7 +42,7 @@ bool ReadU32(const CByteSource& src, std::uint64_t offset, std::uint32_t& value)
     std::uint8_t b[4];
     if (!src.ReadAt(offset, b, sizeof b))
         return false;
-    value = Le32(b);
+    value = ByteReader(b).U32(0);
     return true;
 }
 
@@ -86,7 +76,7 @@ public:
         std::uint8_t b[4];
         if (!ReadRva(rva, b, sizeof b))
             return false;
-        value = Le32(b);
+        value = ByteReader(b).U32(0);
         return true;
     }
 
@@ -110,13 +100,15 @@ bool ReadResourceDirectory(const CImageMap& map, std::uint64_t rootRva, std::uin
     std::uint8_t header[kResourceDirectorySize];
     if (!map.ReadRva(rootRva + offset, header, sizeof header))
         return false;
-    const std::size_t count = static_cast<std::size_t>(Le16(header + 12)) + Le16(header + 14);
+    const ByteReader directory(header);
+    const std::size_t count = static_cast<std::size_t>(directory.U16(12)) + directory.U16(14);
     std::vector<std::uint8_t> raw(count * kResourceEntrySize);
     if (count != 0 && !map.ReadRva(rootRva + offset + kResourceDirectorySize, raw.data(), raw.size()))
         return false;
+    const ByteReader list(raw);
     entries.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        entries[i] = {Le32(&raw[i * 8]), Le32(&raw[i * 8 + 4])};
+        entries[i] = {list.U32(i * 8), list.U32(i * 8 + 4)};
     return true;
 }
 
@@ -126,12 +118,13 @@ bool ReadVersionResourceBytes(const CByteSource& src, std::vector<std::uint8_t>&
     std::uint8_t dos[64];
     if (!src.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
         return false;
-    const std::uint64_t peOffset = Le32(dos + 0x3C);
+    const std::uint64_t peOffset = ByteReader(dos).U32(0x3C);
     std::uint8_t pe[24];
     if (!src.ReadAt(peOffset, pe, sizeof pe) || std::memcmp(pe, "PE\0\0", 4) != 0)
         return false;
-    const std::uint16_t sectionCount = Le16(pe + 4 + 2);
-    const std::uint16_t optionalSize = Le16(pe + 4 + 16);
+    const ByteReader peHeader(pe);
+    const std::uint16_t sectionCount = peHeader.U16(4 + 2);
+    const std::uint16_t optionalSize = peHeader.U16(4 + 16);
     const std::uint64_t optionalOffset = peOffset + sizeof pe;
 
     std::uint16_t magic = 0;
@@ -160,10 +153,11 @@ bool ReadVersionResourceBytes(const CByteSource& src, std::vector<std::uint8_t>&
     std::vector<std::uint8_t> table(static_cast<std::size_t>(sectionCount) * kSectionHeaderSize);
     if (sectionCount == 0 || !src.ReadAt(tableOffset, table.data(), table.size()))
         return false;
+    const ByteReader headers(table);
     std::vector<Section> sections(sectionCount);
     for (std::size_t i = 0; i < sectionCount; ++i) {
-        const std::uint8_t* h = &table[i * kSectionHeaderSize];
-        sections[i] = {Le32(h + 12), Le32(h + 16), Le32(h + 20)};
+        const std::size_t h = i * kSectionHeaderSize;
+        sections[i] = {headers.U32(h + 12), headers.U32(h + 16), headers.U32(h + 20)};
     }
     const CImageMap map(src, std::move(sections));
 
@@ -210,18 +204,19 @@ bool ParseNode(std::span<const std::uint8_t> data, std::size_t start, std::size_
 {
     if (start > limit || limit - start < 6)
         return false;
-    const std::size_t length = Le16(&data[start]);
+    const ByteReader r(data);
+    const std::size_t length = r.U16(start);
     if (length < 6)
         return false;
     node.end = std::min(limit, start + length);
-    node.valueLength = Le16(&data[start + 2]);
-    node.type = Le16(&data[start + 4]);
+    node.valueLength = r.U16(start + 2);
+    node.type = r.U16(start + 4);
     node.key.clear();
     std::size_t p = start + 6;
     for (;; p += 2) {
         if (p + 2 > node.end)
             return false;
-        const char16_t c = Le16(&data[p]);
+        const char16_t c = r.U16(p);
         if (c == 0)
             break;
         node.key += c;
@@ -296,10 +291,11 @@ std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes)
     std::string out;
     out.reserve(bytes.size() / 2);
     const std::size_t units = bytes.size() / 2;
+    const ByteReader r(bytes);
     for (std::size_t i = 0; i < units; ++i) {
-        const char32_t c = Le16(&bytes[i * 2]);
+        const char32_t c = r.U16(i * 2);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            const char32_t low = Le16(&bytes[(i + 1) * 2]);
+            const char32_t low = r.U16((i + 1) * 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
@@ -331,7 +327,7 @@ std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint
     PeVersionResource result;
     std::uint32_t fields[kFixedFileInfoSize / 4];
     for (std::size_t i = 0; i < kFixedFileInfoSize / 4; ++i)
-        fields[i] = Le32(&block[root.valueStart + i * 4]);
+        fields[i] = ByteReader(block).U32(root.valueStart + i * 4);
     FixedFileInfo& f = result.fixed;
     f = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
          fields[7], fields[8], fields[9], fields[10], fields[11], fields[12]};
@@ -357,8 +353,8 @@ std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint
                 const auto value = block.subspan(var.valueStart, std::min<std::size_t>(var.valueLength, var.end - var.valueStart));
                 if (!result.hasTranslation && EqualsAscii(var.key, "Translation", false) && value.size() >= 4) {
                     result.hasTranslation = true;
-                    result.language = Le16(&value[0]);
-                    result.codePage = Le16(&value[2]);
+                    result.language = ByteReader(value).U16(0);
+                    result.codePage = ByteReader(value).U16(2);
                 }
             });
         }
@@ -383,7 +379,7 @@ std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint
             // some resource compilers count the value in bytes instead of UTF-16 units.
             auto value = ValueBytes(block, s);
             std::size_t units = 0;
-            while (units * 2 + 1 < value.size() && Le16(&value[units * 2]) != 0)
+            while (units * 2 + 1 < value.size() && ByteReader(value).U16(units * 2) != 0)
                 ++units;
             result.strings.emplace_back(ToUtf8(s.key), Utf16LeToUtf8(value.first(units * 2)));
         });

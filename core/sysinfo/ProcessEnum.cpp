@@ -21,10 +21,10 @@ HungState CProcessEnum::GetHungState()
 std::string PriorityClassName(std::uint32_t value)
 {
     switch (value) {
-    case NORMAL_PRIORITY_CLASS: return "Normal";
-    case IDLE_PRIORITY_CLASS: return "Idle";
-    case HIGH_PRIORITY_CLASS: return "High";
-    case REALTIME_PRIORITY_CLASS: return "Real Time";
+    case kNormalPriorityClass: return "Normal";
+    case kIdlePriorityClass: return "Idle";
+    case kHighPriorityClass: return "High";
+    case kRealtimePriorityClass: return "Real Time";
     default: return {};
     }
 }
@@ -46,10 +46,10 @@ std::string ThreadPriorityName(std::int32_t level)
 PriorityClassEntry GetPriorityClassEntryAt(std::int32_t index)
 {
     switch (index) {
-    case 0: return {REALTIME_PRIORITY_CLASS, "Real Time"};
-    case 1: return {HIGH_PRIORITY_CLASS, "High"};
-    case 2: return {NORMAL_PRIORITY_CLASS, "Normal"};
-    case 3: return {IDLE_PRIORITY_CLASS, "Idle"};
-    default: return {REALTIME_PRIORITY_CLASS, "Bad Stub"};
+    case 0: return {kRealtimePriorityClass, "Real Time"};
+    case 1: return {kHighPriorityClass, "High"};
+    case 2: return {kNormalPriorityClass, "Normal"};
+    case 3: return {kIdlePriorityClass, "Idle"};
+    default: return {kRealtimePriorityClass, "Bad Stub"};
     }
 }

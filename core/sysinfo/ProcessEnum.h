@@ -20,15 +20,16 @@ struct ProcessKey {
     friend bool operator==(const ProcessKey&, const ProcessKey&) = default;
 };
 
-// Priority class values, as the Windows system defines them.
-inline constexpr std::uint32_t NORMAL_PRIORITY_CLASS = 32;
-inline constexpr std::uint32_t IDLE_PRIORITY_CLASS = 64;
-inline constexpr std::uint32_t HIGH_PRIORITY_CLASS = 128;
-inline constexpr std::uint32_t REALTIME_PRIORITY_CLASS = 256;
-inline constexpr std::uint32_t BELOW_NORMAL_PRIORITY_CLASS = 16384;
-inline constexpr std::uint32_t ABOVE_NORMAL_PRIORITY_CLASS = 32768;
+// Priority class values, the numbers the Windows system gives them (its macro names are not
+// reused, so the Windows build can include its headers).
+inline constexpr std::uint32_t kNormalPriorityClass = 32;
+inline constexpr std::uint32_t kIdlePriorityClass = 64;
+inline constexpr std::uint32_t kHighPriorityClass = 128;
+inline constexpr std::uint32_t kRealtimePriorityClass = 256;
+inline constexpr std::uint32_t kBelowNormalPriorityClass = 16384;
+inline constexpr std::uint32_t kAboveNormalPriorityClass = 32768;
 
-enum HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
+enum class HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
 
 struct PriorityClassEntry {
     std::uint32_t value = 0;

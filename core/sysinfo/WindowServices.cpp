@@ -40,11 +40,11 @@ HungState GetHungState(CWindowServices& windows, ProcessId pid)
 {
     const WindowId main = FindMainWindow(windows, pid);
     if (main == kNoWindow || !windows.IsWindow(main))
-        return NotDefined;
+        return HungState::NotDefined;
     const std::optional<bool> hung = windows.IsHungWindow(main);
     if (!hung)
-        return NotDefined;
-    return *hung ? NotResponding : Running;
+        return HungState::NotDefined;
+    return *hung ? HungState::NotResponding : HungState::Running;
 }
 
 bool BuildCloseList(CWindowServices& windows, ProcessId pid, std::vector<WindowId>& out)

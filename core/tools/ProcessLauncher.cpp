@@ -9,13 +9,6 @@
 #include "util/NumberFormat.h"
 #include "util/PathUtil.h"
 
-namespace {
-
-constexpr std::uint32_t kCannotCreateProcess = 61474;
-constexpr std::uint32_t kErrorText = 61477;
-
-}  // namespace
-
 LaunchResult LaunchProcess(const std::string& text, LaunchWay way)
 {
     LaunchResult result;
@@ -41,6 +34,6 @@ std::string CreateProcessFailureText(const std::string& text, const LaunchResult
 {
     const std::string reason =
         result.reason.empty() ? GetSystemErrorText(result.error) : result.reason;
-    return StrFormat(LoadString(kCannotCreateProcess).c_str(), text.c_str()) + "\n\n" +
-           StrFormat(LoadString(kErrorText).c_str(), reason.c_str());
+    return StrFormat(LoadString(ids::IDS_CANNOT_CREATE_PROCESS).c_str(), text.c_str()) + "\n\n" +
+           StrFormat(LoadString(ids::IDS_ERROR_TEXT).c_str(), reason.c_str());
 }

@@ -11,22 +11,6 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 bool IsQuote(char c)
 {
     return c == '"' || c == '\'';
@@ -69,7 +53,7 @@ std::string DecodeUtf16(const std::string& bytes, bool bigEndian)
 // matching quotes that encloses it whole.
 std::string ReadValue(const std::string& raw)
 {
-    std::string value = Trim(raw);
+    std::string value(Trim(raw));
     if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return value;
@@ -102,11 +86,11 @@ std::string SingleLine(std::string text)
 
 std::string DecodeTextFileBytes(const std::string& bytes)
 {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (bytes.starts_with("\xEF\xBB\xBF"))
         return bytes.substr(3);
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+    if (bytes.starts_with("\xFF\xFE"))
         return DecodeUtf16(bytes, false);
-    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+    if (bytes.starts_with("\xFE\xFF"))
         return DecodeUtf16(bytes, true);
     return bytes;
 }
@@ -140,7 +124,7 @@ void CIniFile::Parse(const std::string& bytes)
     std::string text = DecodeTextFileBytes(bytes);
     // Further byte order marks at the start are not part of the first line either; dropping
     // them all keeps Text() from starting with one, so what is written reads back the same.
-    while (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    while (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     bool eolSeen = false;
     std::size_t pos = 0;
@@ -159,7 +143,7 @@ void CIniFile::Parse(const std::string& bytes)
             }
             next = end + (crlf ? 2 : 1);
         }
-        const std::string trimmed = Trim(line.text);
+        const std::string trimmed(Trim(line.text));
         if (!trimmed.empty() && trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');
             line.kind = Line::Section;
@@ -188,14 +172,14 @@ std::string CIniFile::Text() const
     // Bytes that are no UTF-8 are kept as they were read; at the very start, those of a UTF-16
     // byte order mark would make the text read back as UTF-16. A UTF-8 mark in front of them
     // keeps it UTF-8.
-    if (out.compare(0, 2, "\xFF\xFE") == 0 || out.compare(0, 2, "\xFE\xFF") == 0)
+    if (out.starts_with("\xFF\xFE") || out.starts_with("\xFE\xFF"))
         out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 
 std::size_t CIniFile::FindSection(const std::string& section) const
 {
-    const std::string name = Trim(section);
+    const std::string name(Trim(section));
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section && SameName(m_lines[i].name, name))
             return i;
@@ -205,7 +189,7 @@ std::size_t CIniFile::FindSection(const std::string& section) const
 
 std::size_t CIniFile::FindKey(std::size_t header, const std::string& key) const
 {
-    const std::string name = Trim(key);
+    const std::string name(Trim(key));
     for (std::size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i) {
         if (m_lines[i].kind == Line::Key && SameName(m_lines[i].name, name))
             return i;
@@ -261,8 +245,8 @@ std::int64_t CIniFile::GetInt(const std::string& section, const std::string& key
 void CIniFile::SetString(const std::string& section, const std::string& key,
                          const std::string& value)
 {
-    const std::string sectionName = SingleLine(Trim(section));
-    const std::string keyName = SingleLine(Trim(key));
+    const std::string sectionName = SingleLine(std::string(Trim(section)));
+    const std::string keyName = SingleLine(std::string(Trim(key)));
     Line keyLine;
     keyLine.kind = Line::Key;
     keyLine.name = keyName;

@@ -130,15 +130,26 @@ private:
     std::uint32_t m_lowSurrogate = 0;
 };
 
-std::string TrimSpaces(const std::string& text)
+}
+
+bool IsBlank(char c, std::string_view blanks)
 {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    return blanks.find(c) != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks)
+{
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
         return {};
-    const std::size_t last = text.find_last_not_of(' ');
+    const std::size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
 }
 
+std::string_view TrimLeft(std::string_view text, std::string_view blanks)
+{
+    const std::size_t first = text.find_first_not_of(blanks);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 std::string ToUpperInvariant(const std::string& text)
@@ -213,8 +224,9 @@ int CompareText(const std::string& a, const std::string& b, bool ignoreCase)
     // Emptiness is decided before trimming: "" sorts before " ".
     if (a.empty() || b.empty())
         return a.empty() ? (b.empty() ? 0 : -1) : 1;
-    return CompareOrdinal(TrimSpaces(MapCase(a, LowerCaseCodePoint)),
-                          TrimSpaces(MapCase(b, LowerCaseCodePoint)));
+    // Only spaces: a tab at an end of a cell sorts as a character.
+    return CompareOrdinal(std::string(Trim(MapCase(a, LowerCaseCodePoint), " ")),
+                          std::string(Trim(MapCase(b, LowerCaseCodePoint), " ")));
 }
 
 std::string NormalizeNumberText(const std::string& text)

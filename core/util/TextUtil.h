@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Text helpers on UTF-8. Invalid byte sequences are kept byte for byte and never match a
 // valid character.
@@ -24,6 +25,18 @@ int CompareOrdinal(const std::string& a, const std::string& b);
 // Without ignoreCase: CompareOrdinal. With it: empty sorts first; otherwise lower-cased copies
 // with spaces trimmed from both ends, compared ordinally.
 int CompareText(const std::string& a, const std::string& b, bool ignoreCase);
+
+// Space and tab: the blanks around the fields of the line formats the program reads (ini files,
+// procfs). The line blanks add carriage return, for files that may come with CRLF line ends
+// (os-release, the package database).
+inline constexpr std::string_view kBlanks = " \t";
+inline constexpr std::string_view kLineBlanks = " \t\r";
+
+// Whether c is one of the blanks.
+bool IsBlank(char c, std::string_view blanks = kBlanks);
+// The text without the blanks at both ends, or at its start; a view into text.
+std::string_view Trim(std::string_view text, std::string_view blanks = kBlanks);
+std::string_view TrimLeft(std::string_view text, std::string_view blanks = kBlanks);
 
 // Every "," becomes "." and every " " is removed ("1 234,5" -> "1234.5").
 std::string NormalizeNumberText(const std::string& text);

@@ -19,12 +19,6 @@
 
 namespace {
 
-// String table ids.
-constexpr std::uint32_t kAppTitleId = 57344;     // "Kestrum"
-constexpr std::uint32_t kNoticeId = 61481;       // the notice before the authors' name
-constexpr std::uint32_t kAuthorsNameId = 61482;  // the link part
-constexpr std::uint32_t kSiteAddressId = 61483;  // the maker's site address
-
 // The compiler's date of this file's build, "Mmm dd yyyy" with a blank before a one-digit day.
 constexpr const char* kBuildDate = __DATE__;
 
@@ -51,13 +45,13 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
     platformLine->setTextFormat(Qt::PlainText);
 
     // The notice with the authors' name as the link to the site.
-    auto* noticeLink = new CLinkLabel(kNoticeId, kAuthorsNameId, 0, kSiteAddressId, this);
+    auto* noticeLink = new CLinkLabel(ids::IDS_NOTICE_TEXT, ids::IDS_AUTHORS_NAME, 0, ids::IDS_SITE_ADDRESS, this);
     noticeLink->setObjectName(QStringLiteral("noticeLink"));
 
     // The site address, opening itself.
     auto* siteLink = new CLinkStatic(QString(), this);
     siteLink->setObjectName(QStringLiteral("siteLink"));
-    siteLink->setText(QString::fromStdString(LoadString(kSiteAddressId)));
+    siteLink->setText(QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -77,7 +71,7 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
 QString CAboutDialog::ProgramLine(const QString& productVersion)
 {
     const std::string version = NormalizeNumberText(productVersion.toStdString());
-    return QString::fromStdString(StrFormat("%s %s - Release: %s", LoadString(kAppTitleId).c_str(),
+    return QString::fromStdString(StrFormat("%s %s - Release: %s", LoadString(ids::IDS_APP_TITLE).c_str(),
                                             version.c_str(), kBuildDate));
 }
 

@@ -79,7 +79,7 @@ void CFileDialogEx::SetRunnableFilter(int index)
     m_runnableFilter = index;
 }
 
-int CFileDialogEx::DoModal()
+CFileDialogEx::Result CFileDialogEx::DoModal()
 {
     QFileDialog dialog(m_owner);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -114,9 +114,9 @@ int CFileDialogEx::DoModal()
             dialog.selectFile(name);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return IDCANCEL;
+        return Result::Cancelled;
     m_path = dialog.selectedFiles().constFirst();
-    return IDOK;
+    return Result::Accepted;
 }
 
 QString BrowseForProgram(QWidget* owner, const QString& currentText)
@@ -126,5 +126,5 @@ QString BrowseForProgram(QWidget* owner, const QString& currentText)
                          QString::fromStdString(LoadString(ids::IDS_PROGRAM_FILTER)), owner);
     dialog.SetRunnableFilter(0);
     dialog.SetStartPath(currentText);
-    return dialog.DoModal() == CFileDialogEx::IDOK ? dialog.GetPathName() : QString();
+    return dialog.DoModal() == CFileDialogEx::Result::Accepted ? dialog.GetPathName() : QString();
 }

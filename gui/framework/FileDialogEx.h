@@ -11,14 +11,14 @@ class QWidget;
 // before it overwrites a file and adds the default extension to a name without one.
 class CFileDialogEx {
 public:
-    enum Result { IDOK = 1, IDCANCEL = 2 };
+    enum class Result { Accepted = 1, Cancelled = 2 };
 
     CFileDialogEx(bool open, const QString& defaultExtension, const QString& initialName,
                   const QString& filter, QWidget* owner = nullptr);
 
-    // IDOK when the user confirmed a file, IDCANCEL otherwise.
-    int DoModal();
-    // The chosen full path, after IDOK.
+    // Accepted when the user confirmed a file, Cancelled otherwise.
+    Result DoModal();
+    // The chosen full path, after Accepted.
     QString GetPathName() const { return m_path; }
 
     // Starts in the folder of the path (when it names one that exists) with the path's file

@@ -51,7 +51,7 @@ namespace {
 
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QString::fromStdString(LoadString(57344)), text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)), text, QMessageBox::Ok, owner);
     box.exec();
 }
 

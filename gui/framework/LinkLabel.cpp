@@ -17,9 +17,6 @@
 
 namespace {
 
-// The application title, the caption of the program's message boxes.
-constexpr std::uint32_t kAppTitleId = 57344;
-
 // Pure blue, RGB 0, 0, 255.
 const QColor kLinkColor(0, 0, 255);
 
@@ -216,7 +213,7 @@ void CLinkStatic::Open()
     if (OpenLinkAddress(AddressForText(text)))
         return;
     // The desktop's URL handler gives no error code to describe the failure.
-    QMessageBox::warning(this, QString::fromStdString(LoadString(kAppTitleId)),
+    QMessageBox::warning(this, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
                          QStringLiteral("Cannot open [%1]\n%2")
                              .arg(text, QStringLiteral("The desktop found no program to open it.")));
 }

@@ -92,15 +92,15 @@ bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString
 bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)
 {
     CFileDialogEx dialog(false, QStringLiteral("txt"), defaultName,
-                         QString::fromStdString(LoadString(61475)));
-    if (dialog.DoModal() != CFileDialogEx::IDOK || !list.model())
+                         QString::fromStdString(LoadString(ids::IDS_TEXT_FILTER)));
+    if (dialog.DoModal() != CFileDialogEx::Result::Accepted || !list.model())
         return false;
     QString error;
     if (WriteListFile(*list.model(), dialog.GetPathName(), &error))
         return true;
     const std::string path = dialog.GetPathName().toStdString();
     ShowWarningMessage(&list, QString::fromStdString(StrFormat(
-                                  LoadString(61610).c_str(), path.c_str(),
+                                  LoadString(ids::IDS_CANNOT_WRITE).c_str(), path.c_str(),
                                   error.toStdString().c_str())));
     return false;
 }

@@ -112,7 +112,7 @@ void CMainApp::RunCommand(cmd::Id id)
         break;
     }
     case cmd::ID_ON_INTERNET:
-        OpenAddress(QStringLiteral("http://") + QString::fromStdString(LoadString(61483)));
+        OpenAddress(QStringLiteral("http://") + QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
         break;
     case cmd::ID_FILE_PRINT_SETUP: {
         QPageSetupDialog setup(&SharedPrinter(), m_frame.get());

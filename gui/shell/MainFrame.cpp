@@ -89,7 +89,7 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     // The tray tip is the title without the "Applications Only" suffix.
     m_tray = new CFrameTrayIcon(this);
     m_tray->SetTipText(QString::fromStdString(
-        MainTitle(LoadString(128), false, LoadString(cmd::ID_SHOW_APPS_ONLY))));
+        MainTitle(LoadString(ids::IDS_MAIN_DOC_TEMPLATE), false, LoadString(cmd::ID_SHOW_APPS_ONLY))));
     m_tray->SetOwner(this);
     m_tray->SetRouter(m_router);
     m_tray->SetIcon(windowIcon());
@@ -214,7 +214,7 @@ void CMainFrame::UpdateIndicators()
 
 void CMainFrame::UpdateMainTitle()
 {
-    setWindowTitle(QString::fromStdString(MainTitle(LoadString(128),
+    setWindowTitle(QString::fromStdString(MainTitle(LoadString(ids::IDS_MAIN_DOC_TEMPLATE),
                                                     GetSettings().showAppsOnly != 0,
                                                     LoadString(cmd::ID_SHOW_APPS_ONLY))));
 }

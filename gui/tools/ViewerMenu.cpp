@@ -8,12 +8,6 @@
 #include "CommandRouter.h"
 #include "res/StringTable.h"
 
-namespace {
-
-constexpr std::uint32_t kAppTitle = 57344;
-
-}  // namespace
-
 void AppendViewerMenu(QMenu* menu, cmd::Id firstId, cmd::Id lastId)
 {
     if (menu == nullptr)
@@ -41,7 +35,7 @@ bool RunViewerCommand(cmd::Id id, const ViewerContext& context, QWidget* owner, 
     const ViewerEntry entry = list.entries[index];
     const ViewerLaunch launch = RunViewer(entry, context);
     if (!launch.started) {
-        QMessageBox box(QMessageBox::Critical, QString::fromStdString(LoadString(kAppTitle)),
+        QMessageBox box(QMessageBox::Critical, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
                         QString::fromStdString(ViewerFailureText(entry, launch)), QMessageBox::Ok,
                         owner);
         box.exec();

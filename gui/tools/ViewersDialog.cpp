@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRemovePrompt = 61495;
-constexpr std::uint32_t kAppTitle = 57344;
-constexpr std::uint32_t kCannotWrite = 61610;
 constexpr int kFirstMacroId = 1000;
 
 const char* const kMacros[CViewersDialog::kMacroCount] = {
@@ -202,8 +199,8 @@ void CViewersDialog::RemoveViewer()
     if (index < 0)
         return;
     const QString prompt = ToQt(
-        StrFormat(LoadString(kRemovePrompt).c_str(), m_combo->itemText(index).toStdString().c_str()));
-    QMessageBox box(QMessageBox::Question, ToQt(LoadString(kAppTitle)), prompt,
+        StrFormat(LoadString(ids::IDS_REMOVE_HANDLER_PROMPT).c_str(), m_combo->itemText(index).toStdString().c_str()));
+    QMessageBox box(QMessageBox::Question, ToQt(LoadString(ids::IDS_APP_TITLE)), prompt,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Ok)
         return;
@@ -261,8 +258,8 @@ int ConfigureViewers(QWidget* parent)
     errno = 0;
     if (!SaveViewers(edited, path)) {
         const int error = errno;
-        QMessageBox box(QMessageBox::Warning, ToQt(LoadString(kAppTitle)),
-                        ToQt(StrFormat(LoadString(kCannotWrite).c_str(), path.c_str(),
+        QMessageBox box(QMessageBox::Warning, ToQt(LoadString(ids::IDS_APP_TITLE)),
+                        ToQt(StrFormat(LoadString(ids::IDS_CANNOT_WRITE).c_str(), path.c_str(),
                                        GetSystemErrorText(error).c_str())),
                         QMessageBox::Ok, parent);
         box.exec();

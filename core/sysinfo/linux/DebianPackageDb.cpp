@@ -2,6 +2,7 @@
 #include "sysinfo/linux/DebianPackageDb.h"
 
 #include "sysinfo/FileBytes.h"
+#include "util/TextUtil.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,31 +24,12 @@ bool ReadFileCapped(const std::string& path, std::uint64_t cap, std::string& tex
     return file->ReadAt(0, text.data(), text.size());
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // Whether the first folder of an absolute path is one that merged /usr links into /usr.
@@ -86,19 +68,19 @@ std::vector<DpkgStatusEntry> ParseDpkgStatus(std::string_view text)
             end = text.size();
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (Trim(line).empty()) {
+        if (Trim(line, kLineBlanks).empty()) {
             finish();
             continue;
         }
         inParagraph = true;
         // Continuation lines (the long description) carry nothing the reader uses.
-        if (IsBlank(line.front()))
+        if (IsBlank(line.front(), kLineBlanks))
             continue;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        const std::string_view name = Trim(line.substr(0, colon));
-        const std::string value(Trim(line.substr(colon + 1)));
+        const std::string_view name = Trim(line.substr(0, colon), kLineBlanks);
+        const std::string value(Trim(line.substr(colon + 1), kLineBlanks));
         if (EqualsIgnoreCase(name, "Package"))
             current.package = value;
         else if (EqualsIgnoreCase(name, "Architecture"))
@@ -117,7 +99,7 @@ std::vector<DpkgStatusEntry> ParseDpkgStatus(std::string_view text)
 std::vector<std::string> MergedUsrAlternatives(const std::string& path)
 {
     std::vector<std::string> names{path};
-    if (StartsWith(path, "/usr/") && InMergedFolder(std::string_view(path).substr(4)))
+    if (path.starts_with("/usr/") && InMergedFolder(std::string_view(path).substr(4)))
         names.push_back(path.substr(4));
     else if (InMergedFolder(path))
         names.push_back("/usr" + path);
@@ -176,7 +158,7 @@ void CDebianPackageDb::BuildIndex()
     std::error_code ec;
     for (std::filesystem::directory_iterator it(m_root + "/info", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".list") == 0)
+        if (name.size() > 5 && name.ends_with(".list"))
             lists.push_back(name);
     }
     // Name order, so that a file two packages list belongs to the same one on every run.

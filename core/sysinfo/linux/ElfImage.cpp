@@ -2,6 +2,7 @@
 #include "sysinfo/linux/ElfImage.h"
 
 #include "sysinfo/FileBytes.h"
+#include "util/ByteReader.h"
 
 // Layouts of the System V gABI: Elf32_Ehdr/Elf64_Ehdr and Elf32_Phdr/Elf64_Phdr.
 
@@ -10,54 +11,97 @@ namespace {
 constexpr std::uint32_t kPtLoad = 1;
 constexpr std::uint64_t kMaxProgramHeaders = 4096;
 
-std::uint64_t Value(const std::uint8_t* p, std::size_t width, bool bigEndian)
-{
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        const std::size_t shift = bigEndian ? (width - 1 - i) * 8 : i * 8;
-        v |= static_cast<std::uint64_t>(p[i]) << shift;
-    }
-    return v;
-}
-
 }  // namespace
 
-std::optional<ElfImageFacts> ReadElfImageFacts(const CByteSource& file)
+std::optional<ElfHeader> ReadElfHeader(const CByteSource& file)
 {
+    // e_ident (16 bytes) then the fields; 52 bytes in a 32-bit file, 64 in a 64-bit one.
     std::uint8_t h[64] = {};
     if (!file.ReadAt(0, h, 52))
         return std::nullopt;
     if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F')
         return std::nullopt;
-    const bool is64 = h[4] == 2;
-    if (h[4] != 1 && h[4] != 2)
+    if ((h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2))
         return std::nullopt;
-    if (h[5] != 1 && h[5] != 2)
+    ElfHeader header;
+    header.is64 = h[4] == 2;
+    header.bigEndian = h[5] == 2;
+    if (header.is64 && !file.ReadAt(0, h, 64))
         return std::nullopt;
-    const bool be = h[5] == 2;
-    if (is64 && !file.ReadAt(0, h, 64))
+    const bool is64 = header.is64;
+    const ByteReader r(std::span<const std::uint8_t>(h, is64 ? 64 : 52), header.bigEndian);
+    const std::size_t w = header.WordSize();
+    header.type = r.U16(16);
+    header.entry = r.Get(24, w);
+    header.phoff = r.Get(is64 ? 32 : 28, w);
+    header.shoff = r.Get(is64 ? 40 : 32, w);
+    header.phentsize = r.U16(is64 ? 54 : 42);
+    header.phnum = r.U16(is64 ? 56 : 44);
+    header.shentsize = r.U16(is64 ? 58 : 46);
+    header.shnum = r.U16(is64 ? 60 : 48);
+    return header;
+}
+
+bool ReadElfProgramHeader(const CByteSource& file, const ElfHeader& header, std::uint64_t offset,
+                          ElfProgramHeader& out)
+{
+    std::uint8_t e[56];
+    const std::size_t size = header.ProgramHeaderSize();
+    if (!file.ReadAt(offset, e, size))
+        return false;
+    const ByteReader r(std::span<const std::uint8_t>(e, size), header.bigEndian);
+    const bool is64 = header.is64;
+    const std::size_t w = header.WordSize();
+    out.type = r.U32(0);
+    out.offset = r.Get(is64 ? 8 : 4, w);
+    out.vaddr = r.Get(is64 ? 16 : 8, w);
+    out.filesz = r.Get(is64 ? 32 : 16, w);
+    out.memsz = r.Get(is64 ? 40 : 20, w);
+    out.align = r.Get(is64 ? 48 : 28, w);
+    return true;
+}
+
+bool ReadElfSectionHeader(const CByteSource& file, const ElfHeader& header, std::uint64_t offset,
+                          ElfSectionHeader& out)
+{
+    std::uint8_t e[64];
+    const std::size_t size = header.SectionHeaderSize();
+    if (!file.ReadAt(offset, e, size))
+        return false;
+    const ByteReader r(std::span<const std::uint8_t>(e, size), header.bigEndian);
+    const bool is64 = header.is64;
+    const std::size_t w = header.WordSize();
+    out.type = r.U32(4);
+    out.offset = r.Get(is64 ? 24 : 16, w);
+    out.size = r.Get(is64 ? 32 : 20, w);
+    out.addralign = r.Get(is64 ? 48 : 32, w);
+    return true;
+}
+
+std::optional<ElfImageFacts> ReadElfImageFacts(const CByteSource& file)
+{
+    const std::optional<ElfHeader> header = ReadElfHeader(file);
+    if (!header)
         return std::nullopt;
-    const std::size_t w = is64 ? 8 : 4;
     ElfImageFacts f;
-    f.type = static_cast<std::uint16_t>(Value(h + 16, 2, be));
-    f.entry = Value(h + 24, w, be);
-    const std::uint64_t phoff = Value(h + (is64 ? 32 : 28), w, be);
-    const std::uint64_t phentsize = Value(h + (is64 ? 54 : 42), 2, be);
-    const std::uint64_t phnum = Value(h + (is64 ? 56 : 44), 2, be);
-    const std::size_t needed = is64 ? 56 : 32;
+    f.type = header->type;
+    f.entry = header->entry;
+    const std::uint64_t phoff = header->phoff;
+    const std::uint64_t phentsize = header->phentsize;
+    const std::uint64_t phnum = header->phnum;
     if (phnum == 0 || phoff == 0)
         return f;
-    if (phentsize < needed || phnum > kMaxProgramHeaders)
+    if (phentsize < header->ProgramHeaderSize() || phnum > kMaxProgramHeaders)
         return std::nullopt;
-    std::uint8_t e[56];
     for (std::uint64_t i = 0; i < phnum; ++i) {
+        ElfProgramHeader ph;
         if (phoff > file.Size() || i * phentsize > file.Size() - phoff ||
-            !file.ReadAt(phoff + i * phentsize, e, needed))
+            !ReadElfProgramHeader(file, *header, phoff + i * phentsize, ph))
             return std::nullopt;
-        if (Value(e, 4, be) != kPtLoad)
+        if (ph.type != kPtLoad)
             continue;
-        const std::uint64_t vaddr = Value(e + (is64 ? 16 : 8), w, be);
-        const std::uint64_t memsz = Value(e + (is64 ? 40 : 20), w, be);
+        const std::uint64_t vaddr = ph.vaddr;
+        const std::uint64_t memsz = ph.memsz;
         if (memsz > UINT64_MAX - vaddr)
             return std::nullopt;
         if (!f.hasLoad || vaddr < f.loadStart)

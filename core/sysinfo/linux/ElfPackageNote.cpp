@@ -3,6 +3,8 @@
 #include "util/TextUtil.h"
 
 #include "sysinfo/FileBytes.h"
+#include "sysinfo/linux/ElfImage.h"
+#include "util/ByteReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,32 +21,6 @@ constexpr std::size_t kMaxNoteAreas = 64;
 constexpr std::uint64_t kMaxNoteBytes = 1024 * 1024;
 constexpr std::size_t kMaxJsonDepth = 32;
 
-class CElfReader {
-public:
-    CElfReader(const CByteSource& src, bool is64, bool bigEndian) : m_src(src), m_is64(is64), m_bigEndian(bigEndian) {}
-
-    bool Is64() const { return m_is64; }
-
-    std::uint64_t Value(const std::uint8_t* p, std::size_t width) const
-    {
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::size_t shift = m_bigEndian ? (width - 1 - i) * 8 : i * 8;
-            v |= static_cast<std::uint64_t>(p[i]) << shift;
-        }
-        return v;
-    }
-    // An address-sized field: 4 bytes in 32-bit files, 8 in 64-bit ones.
-    std::uint64_t Word(const std::uint8_t* p) const { return Value(p, m_is64 ? 8 : 4); }
-
-    bool Read(std::uint64_t offset, void* out, std::size_t size) const { return m_src.ReadAt(offset, out, size); }
-
-private:
-    const CByteSource& m_src;
-    bool m_is64;
-    bool m_bigEndian;
-};
-
 struct NoteArea {
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
@@ -52,22 +28,24 @@ struct NoteArea {
 };
 
 // Looks for the package note among the notes of one area; budget limits the bytes read.
-std::optional<std::string> FindPackageNote(const CElfReader& elf, const NoteArea& area, std::uint64_t& budget)
+std::optional<std::string> FindPackageNote(const CByteSource& file, const ElfHeader& header,
+                                           const NoteArea& area, std::uint64_t& budget)
 {
     const std::uint64_t size = std::min(area.size, budget);
     budget -= size;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size == 0 || !elf.Read(area.offset, bytes.data(), bytes.size()))
+    if (size == 0 || !file.ReadAt(area.offset, bytes.data(), bytes.size()))
         return std::nullopt;
+    const ByteReader note(bytes, header.bigEndian);
     // Notes are padded to 4 bytes, or to 8 in areas aligned so (GNU property notes).
     const std::uint64_t align = area.align == 8 ? 8 : 4;
     auto pad = [align](std::uint64_t n) { return (n + align - 1) & ~(align - 1); };
     // Offsets are relative to the area's start, which the alignment applies to.
     std::uint64_t p = 0;
     while (size - p >= 12) {
-        const std::uint64_t nameSize = elf.Value(&bytes[p], 4);
-        const std::uint64_t descSize = elf.Value(&bytes[p + 4], 4);
-        const std::uint64_t type = elf.Value(&bytes[p + 8], 4);
+        const std::uint64_t nameSize = note.U32(p);
+        const std::uint64_t descSize = note.U32(p + 4);
+        const std::uint64_t type = note.U32(p + 8);
         const std::uint64_t nameStart = p + 12;
         if (nameSize > size - nameStart)
             break;
@@ -89,35 +67,36 @@ std::optional<std::string> FindPackageNote(const CElfReader& elf, const NoteArea
 
 // The areas of a header table: (offset, size, align) of each entry of the wanted type; also
 // reports whether an entry of type alsoSeen is present.
-bool ReadTable(const CElfReader& elf, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
-               bool sections, std::uint32_t wanted, std::uint32_t alsoSeen, std::vector<NoteArea>& areas,
-               bool& seen)
+bool ReadTable(const CByteSource& file, const ElfHeader& header, std::uint64_t offset, std::uint64_t count,
+               std::uint64_t entrySize, bool sections, std::uint32_t wanted, std::uint32_t alsoSeen,
+               std::vector<NoteArea>& areas, bool& seen)
 {
-    const std::size_t needed = sections ? (elf.Is64() ? 64 : 40) : (elf.Is64() ? 56 : 32);
+    const std::size_t needed = sections ? header.SectionHeaderSize() : header.ProgramHeaderSize();
     if (count == 0 || offset == 0)
         return true;
     if (entrySize < needed)
         return false;
-    std::vector<std::uint8_t> entry(needed);
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!elf.Read(offset + i * entrySize, entry.data(), entry.size()))
-            return false;
-        const std::uint8_t* e = entry.data();
-        const auto type = static_cast<std::uint32_t>(elf.Value(e + (sections ? 4 : 0), 4));
+        const std::uint64_t at = offset + i * entrySize;
+        std::uint32_t type = 0;
+        NoteArea area;
+        if (sections) {
+            ElfSectionHeader sh;
+            if (!ReadElfSectionHeader(file, header, at, sh))
+                return false;
+            type = sh.type;
+            area = {sh.offset, sh.size, sh.addralign};
+        } else {
+            ElfProgramHeader ph;
+            if (!ReadElfProgramHeader(file, header, at, ph))
+                return false;
+            type = ph.type;
+            area = {ph.offset, ph.filesz, ph.align};
+        }
         if (type == alsoSeen)
             seen = true;
         if (type != wanted || areas.size() >= kMaxNoteAreas)
             continue;
-        NoteArea area;
-        if (sections) {
-            area.offset = elf.Word(e + (elf.Is64() ? 24 : 16));
-            area.size = elf.Word(e + (elf.Is64() ? 32 : 20));
-            area.align = elf.Word(e + (elf.Is64() ? 48 : 32));
-        } else {
-            area.offset = elf.Word(e + (elf.Is64() ? 8 : 4));
-            area.size = elf.Word(e + (elf.Is64() ? 32 : 16));
-            area.align = elf.Word(e + (elf.Is64() ? 48 : 28));
-        }
         areas.push_back(area);
     }
     return true;
@@ -297,41 +276,28 @@ private:
 
 std::optional<ElfFileFacts> ReadElfFileFacts(const CByteSource& file)
 {
-    std::uint8_t header[64];
-    if (!file.ReadAt(0, header, 52) || std::memcmp(header, "\x7f" "ELF", 4) != 0)
+    const std::optional<ElfHeader> header = ReadElfHeader(file);
+    if (!header)
         return std::nullopt;
-    const std::uint8_t elfClass = header[4];
-    const std::uint8_t data = header[5];
-    if ((elfClass != 1 && elfClass != 2) || (data != 1 && data != 2))
-        return std::nullopt;
-    const bool is64 = elfClass == 2;
-    if (is64 && !file.ReadAt(0, header, 64))
-        return std::nullopt;
-    const CElfReader elf(file, is64, data == 2);
 
     ElfFileFacts facts;
-    facts.type = static_cast<std::uint16_t>(elf.Value(header + 16, 2));
-    const std::uint64_t phoff = elf.Word(header + (is64 ? 32 : 28));
-    const std::uint64_t shoff = elf.Word(header + (is64 ? 40 : 32));
-    const std::uint64_t phentsize = elf.Value(header + (is64 ? 54 : 42), 2);
-    const std::uint64_t phnum = elf.Value(header + (is64 ? 56 : 44), 2);
-    const std::uint64_t shentsize = elf.Value(header + (is64 ? 58 : 46), 2);
-    const std::uint64_t shnum = elf.Value(header + (is64 ? 60 : 48), 2);
-
+    facts.type = header->type;
     std::uint64_t budget = kMaxNoteBytes;
     std::vector<NoteArea> areas;
-    if (!ReadTable(elf, phoff, phnum, phentsize, false, kPtNote, kPtInterp, areas, facts.hasInterpreter))
+    if (!ReadTable(file, *header, header->phoff, header->phnum, header->phentsize, false, kPtNote,
+                   kPtInterp, areas, facts.hasInterpreter))
         areas.clear();
     for (const NoteArea& area : areas) {
-        if ((facts.packageNote = FindPackageNote(elf, area, budget)))
+        if ((facts.packageNote = FindPackageNote(file, *header, area, budget)))
             return facts;
     }
     // Files without note segments (objects, some linkers' output) carry their notes in sections.
     areas.clear();
     bool unused = false;
-    if (ReadTable(elf, shoff, shnum, shentsize, true, kShtNote, kShtNote, areas, unused)) {
+    if (ReadTable(file, *header, header->shoff, header->shnum, header->shentsize, true, kShtNote,
+                  kShtNote, areas, unused)) {
         for (const NoteArea& area : areas) {
-            if ((facts.packageNote = FindPackageNote(elf, area, budget)))
+            if ((facts.packageNote = FindPackageNote(file, *header, area, budget)))
                 return facts;
         }
     }

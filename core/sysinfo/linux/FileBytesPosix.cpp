@@ -5,15 +5,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+#include "util/posix/UniqueFd.h"
 
 namespace {
 
 class CFileBytes final : public CByteSource {
 public:
-    CFileBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
-    ~CFileBytes() override { close(m_fd); }
-    CFileBytes(const CFileBytes&) = delete;
-    CFileBytes& operator=(const CFileBytes&) = delete;
+    CFileBytes(UniqueFd fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
 
     std::uint64_t Size() const override { return m_size; }
 
@@ -24,7 +24,7 @@ public:
         auto* bytes = static_cast<unsigned char*>(out);
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t n = pread(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+            const ssize_t n = pread(m_fd.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
             // A file cut short after it was opened ends the read as a failure.
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    int m_fd;
+    UniqueFd m_fd;
     std::uint64_t m_size;
 };
 
@@ -47,13 +47,11 @@ std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
     if (path.empty() || path.find('\0') != std::string::npos)
         return nullptr;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd)
         return nullptr;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        close(fd);
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return nullptr;
-    }
-    return std::make_unique<CFileBytes>(fd, static_cast<std::uint64_t>(info.st_size));
+    return std::make_unique<CFileBytes>(std::move(fd), static_cast<std::uint64_t>(info.st_size));
 }

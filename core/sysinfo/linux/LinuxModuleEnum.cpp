@@ -27,6 +27,7 @@
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ProcMaps.h"
 #include "util/TextUtil.h"
+#include "util/posix/UniqueFd.h"
 
 CLinuxModuleEnum::CLinuxModuleEnum(std::string procRoot)
     : m_procRoot(std::move(procRoot)), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
@@ -115,10 +116,11 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
 {
     if (pattern.empty() || pid == ALL_PROCESSES)
         return false;
-    const int fd = ::open((m_procRoot + "/" + std::to_string(pid) + "/maps").c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd maps(::open((m_procRoot + "/" + std::to_string(pid) + "/maps").c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!maps)
         return false;
+    const int fd = maps.get();
     const bool byPath = TemplateNamesPath(pattern);
     const std::string upperPattern = ToUpperInvariant(pattern);
     // Only the permissions and the path of a line matter here, and both are found without
@@ -186,7 +188,6 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
         pending = used - (lastNl + 1);
         std::memmove(buffer, buffer + lastNl + 1, pending);
     }
-    ::close(fd);
     return found;
 }
 

@@ -22,27 +22,27 @@ bool IsRealTimePolicy(std::uint32_t policy)
 std::uint32_t PriorityClassFromSched(const SchedState& s)
 {
     if (IsRealTimePolicy(s.policy))
-        return REALTIME_PRIORITY_CLASS;
+        return kRealtimePriorityClass;
     if (s.policy == kSchedIdle || s.nice >= 12)
-        return IDLE_PRIORITY_CLASS;
+        return kIdlePriorityClass;
     if (s.nice >= 4)
-        return BELOW_NORMAL_PRIORITY_CLASS;
+        return kBelowNormalPriorityClass;
     if (s.nice >= -4)
-        return NORMAL_PRIORITY_CLASS;
+        return kNormalPriorityClass;
     if (s.nice >= -12)
-        return ABOVE_NORMAL_PRIORITY_CLASS;
-    return HIGH_PRIORITY_CLASS;
+        return kAboveNormalPriorityClass;
+    return kHighPriorityClass;
 }
 
 std::int32_t ClassBasePriority(std::uint32_t priorityClass)
 {
     switch (priorityClass) {
-    case IDLE_PRIORITY_CLASS: return 4;
-    case BELOW_NORMAL_PRIORITY_CLASS: return 6;
-    case NORMAL_PRIORITY_CLASS: return 8;
-    case ABOVE_NORMAL_PRIORITY_CLASS: return 10;
-    case HIGH_PRIORITY_CLASS: return 13;
-    case REALTIME_PRIORITY_CLASS: return 24;
+    case kIdlePriorityClass: return 4;
+    case kBelowNormalPriorityClass: return 6;
+    case kNormalPriorityClass: return 8;
+    case kAboveNormalPriorityClass: return 10;
+    case kHighPriorityClass: return 13;
+    case kRealtimePriorityClass: return 24;
     default: return 0;
     }
 }
@@ -50,10 +50,10 @@ std::int32_t ClassBasePriority(std::uint32_t priorityClass)
 std::int32_t ClassNice(std::uint32_t priorityClass)
 {
     switch (priorityClass) {
-    case IDLE_PRIORITY_CLASS: return 16;
-    case BELOW_NORMAL_PRIORITY_CLASS: return 8;
-    case ABOVE_NORMAL_PRIORITY_CLASS: return -8;
-    case HIGH_PRIORITY_CLASS: return -16;
+    case kIdlePriorityClass: return 16;
+    case kBelowNormalPriorityClass: return 8;
+    case kAboveNormalPriorityClass: return -8;
+    case kHighPriorityClass: return -16;
     default: return 0;
     }
 }
@@ -62,7 +62,7 @@ std::int32_t ThreadBasePriority(std::uint32_t processClass, const SchedState& th
 {
     if (IsRealTimePolicy(thread.policy))
         return std::min<std::int32_t>(31, 15 + static_cast<std::int32_t>(thread.rtPriority));
-    const bool rtClass = processClass == REALTIME_PRIORITY_CLASS;
+    const bool rtClass = processClass == kRealtimePriorityClass;
     if (thread.policy == kSchedIdle || thread.nice >= 19)
         return rtClass ? 16 : 1;
     if (thread.nice <= -20)
@@ -74,7 +74,7 @@ std::int32_t ThreadBasePriority(std::uint32_t processClass, const SchedState& th
 
 bool SchedTargetForClass(std::uint32_t priorityClass, SchedTarget& out)
 {
-    if (priorityClass == REALTIME_PRIORITY_CLASS) {
+    if (priorityClass == kRealtimePriorityClass) {
         out = {true, 9, 0};
         return true;
     }

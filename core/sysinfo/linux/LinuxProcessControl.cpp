@@ -20,6 +20,7 @@
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/WindowServices.h"
+#include "util/posix/UniqueFd.h"
 
 namespace {
 
@@ -89,24 +90,6 @@ bool CanStillEnd(const ProcStat& st)
     return true;
 }
 
-class FdCloser {
-public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser()
-    {
-        if (m_fd >= 0) {
-            const int saved = errno;
-            ::close(m_fd);
-            errno = saved;
-        }
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int m_fd;
-};
-
 }  // namespace
 
 bool WaitPidfd(int pidfd, std::int64_t timeoutMs)
@@ -139,8 +122,8 @@ int CLinuxProcessControl::OpenProcess(const ProcessKey& process, ProcStat* stat)
         return -1;
     }
     const pid_t pid = static_cast<pid_t>(process.pid);
-    const int fd = PidfdOpen(pid);
-    if (fd < 0)
+    UniqueFd fd(PidfdOpen(pid));
+    if (!fd)
         return -1;
     // The pidfd pins whatever process had the id when it was opened. If the stat read now shows
     // the key's start time, that process is alive and is the key's: a process that had died and
@@ -148,13 +131,12 @@ int CLinuxProcessControl::OpenProcess(const ProcessKey& process, ProcStat* stat)
     ProcStat st;
     if (!ReadStat(m_procRoot + "/" + std::to_string(pid) + "/stat", st) ||
         st.startTime != process.startTime) {
-        ::close(fd);
         errno = ESRCH;
         return -1;
     }
     if (stat != nullptr)
         *stat = st;
-    return fd;
+    return fd.release();
 }
 
 bool CLinuxProcessControl::EndProcess(const ProcessKey& process, bool polite,
@@ -166,10 +148,10 @@ bool CLinuxProcessControl::EndProcess(const ProcessKey& process, bool polite,
 bool CLinuxProcessControl::TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds)
 {
     ProcStat st;
-    const int fd = OpenProcess(process, &st);
-    if (fd < 0)
+    const UniqueFd processFd(OpenProcess(process, &st));
+    if (!processFd)
         return false;
-    FdCloser closer(fd);
+    const int fd = processFd.get();
     // The kernel accepts a SIGKILL to a kernel thread or a zombie and does nothing with it.
     if (!CanStillEnd(st))
         return false;
@@ -184,10 +166,10 @@ bool CLinuxProcessControl::TerminateAndWait(const ProcessKey& process, std::int3
 
 bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t waitSeconds)
 {
-    const int fd = OpenProcess(process);
-    if (fd < 0)
+    const UniqueFd processFd(OpenProcess(process));
+    if (!processFd)
         return false;
-    FdCloser closer(fd);
+    const int fd = processFd.get();
     std::vector<WindowId> windows;
     m_windows.Refresh();
     if (!BuildCloseList(m_windows, process.pid, windows))
@@ -209,10 +191,10 @@ bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t 
 
 bool CLinuxProcessControl::WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds)
 {
-    const int fd = OpenProcess(process);
-    if (fd < 0)
+    const UniqueFd processFd(OpenProcess(process));
+    if (!processFd)
         return true;
-    FdCloser closer(fd);
+    const int fd = processFd.get();
     return WaitPidfd(fd, waitSeconds > 0 ? static_cast<std::int64_t>(waitSeconds) * 1000 : 0);
 }
 
@@ -225,10 +207,10 @@ bool CLinuxProcessControl::SetProcessPriority(const ProcessKey& process,
         return false;
     }
     ProcStat st;
-    const int fd = OpenProcess(process, &st);
-    if (fd < 0)
+    // The pidfd pins the process, so its id names no newcomer while its threads are changed.
+    const UniqueFd processFd(OpenProcess(process, &st));
+    if (!processFd)
         return false;
-    FdCloser closer(fd);
     // A zombie takes a new scheduling without complaint, but it will never run again.
     if (HasEnded(st)) {
         errno = EALREADY;

@@ -15,6 +15,7 @@
 #include "sysinfo/linux/ProcMaps.h"
 #include "sysinfo/WindowServices.h"
 #include "util/PathUtil.h"
+#include "util/posix/UniqueFd.h"
 
 namespace {
 
@@ -59,24 +60,24 @@ ProcessId CLinuxProcessEnum::First()
     m_cursor = 0;
     m_windows.Refresh();
 
-    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procFd < 0)
+    const UniqueFd procFd(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!procFd)
         return kNoProcess;
-    // fdopendir takes the descriptor; a duplicate stays ours for the openat calls.
-    DIR* dir = ::fdopendir(::dup(procFd));
-    if (dir == nullptr) {
-        ::close(procFd);
+    // fdopendir takes the descriptor only when it succeeds; a duplicate stays ours for the
+    // openat calls.
+    UniqueFd listFd(::dup(procFd.get()));
+    DIR* dir = listFd ? ::fdopendir(listFd.get()) : nullptr;
+    if (dir == nullptr)
         return kNoProcess;
-    }
+    listFd.release();
     LinuxProcessRecord rec;
     while (const dirent* e = ::readdir(dir)) {
         if (!IsPidName(e->d_name))
             continue;
-        if (ReadRecord(procFd, e->d_name, rec))
+        if (ReadRecord(procFd.get(), e->d_name, rec))
             m_snapshot.push_back(std::move(rec));
     }
     ::closedir(dir);
-    ::close(procFd);
     return Next();
 }
 
@@ -106,26 +107,23 @@ ProcessId CLinuxProcessEnum::Next()
 
 bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
 {
-    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procFd < 0)
+    const UniqueFd procFd(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!procFd)
         return false;
     const std::string name = std::to_string(pid);
-    const bool ok = ReadRecord(procFd, name.c_str(), out);
-    ::close(procFd);
-    return ok;
+    return ReadRecord(procFd.get(), name.c_str(), out);
 }
 
 bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out)
 {
-    const int dirFd = ::openat(procFd, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    const UniqueFd dir(::openat(procFd, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
         return false;
+    const int dirFd = dir.get();
 
     ProcStat st;
-    if (!ReadFileAt(dirFd, "stat", m_buffer) || !ParseProcStat(m_buffer, st) || st.pid < 0) {
-        ::close(dirFd);
+    if (!ReadFileAt(dirFd, "stat", m_buffer) || !ParseProcStat(m_buffer, st) || st.pid < 0)
         return false;
-    }
 
     out = LinuxProcessRecord{};
     out.state = st.state;
@@ -150,15 +148,13 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         // gone as far as the list is concerned.
         struct stat sb;
         if (!out.kernelThread && out.state != 'Z' && exeError == ENOENT &&
-            ::fstatat(dirFd, "stat", &sb, 0) != 0) {
-            ::close(dirFd);
+            ::fstatat(dirFd, "stat", &sb, 0) != 0)
             return false;
-        }
         e.name = st.comm;
         if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
             const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
             const bool agrees = st.comm.size() >= 15
-                                    ? base.substr(0, st.comm.size()) == st.comm
+                                    ? base.starts_with(st.comm)
                                     : base == st.comm;
             if (!base.empty() && !st.comm.empty() && agrees)
                 e.name.assign(base);
@@ -166,7 +162,6 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         if (!out.kernelThread)
             out.path = SystemDirectoryPath(e.name);
     }
-    ::close(dirFd);
     return true;
 }
 

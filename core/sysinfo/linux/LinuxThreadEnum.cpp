@@ -14,6 +14,7 @@
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/linux/ThreadHolder.h"
 #include "sysinfo/WindowServices.h"
+#include "util/posix/UniqueFd.h"
 
 namespace {
 
@@ -146,11 +147,7 @@ bool CLinuxThreadEnum::CanOpenThread(const ThreadKey& thread)
     if (st.tracerPid > 0 && OwnerOf(static_cast<ThreadId>(st.tracerPid)) !=
                                 static_cast<ProcessId>(::getpid()))
         return false;
-    const int fd = ::open((dir + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return UniqueFd(::open((dir + "/mem").c_str(), O_RDONLY | O_CLOEXEC)).valid();
 }
 
 bool CLinuxThreadEnum::IsThreadSuspended(const ThreadKey& thread)

@@ -8,12 +8,9 @@
 #include <string_view>
 #include <sys/utsname.h>
 
-namespace {
+#include "util/TextUtil.h"
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
+namespace {
 
 // Shell-style word as os-release(5) writes values: double quotes (where a backslash escapes
 // \ " $ and `), single quotes (no escapes), a backslash outside quotes escapes any character.
@@ -39,7 +36,7 @@ std::string UnquoteValue(std::string_view value)
         } else if (c == '\\' && i + 1 < value.size()) {
             out += value[i + 1];
             i += 2;
-        } else if (IsBlank(c)) {
+        } else if (IsBlank(c, kLineBlanks)) {
             break;
         } else {
             out += c;
@@ -69,10 +66,9 @@ std::string ParseOsReleasePrettyName(const std::string& content)
         std::size_t end = content.find('\n', start);
         if (end == std::string::npos)
             end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        while (!line.empty() && IsBlank(line.front()))
-            line.remove_prefix(1);
-        if (line.substr(0, kKey.size()) == kKey)
+        const std::string_view line =
+            TrimLeft(std::string_view(content.data() + start, end - start), kLineBlanks);
+        if (line.starts_with(kKey))
             result = UnquoteValue(line.substr(kKey.size()));
         start = end + 1;
     }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "util/TextUtil.h"
+
 namespace {
 
 // Reads the next space-separated field; false at the end of the text.
@@ -37,18 +39,11 @@ bool ToNumber(std::string_view s, T& out)
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-std::string_view TrimLeft(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
-}
-
 std::string_view FirstWord(std::string_view s)
 {
     s = TrimLeft(s);
     std::size_t n = 0;
-    while (n < s.size() && s[n] != ' ' && s[n] != '\t')
+    while (n < s.size() && !IsBlank(s[n]))
         ++n;
     return s.substr(0, n);
 }

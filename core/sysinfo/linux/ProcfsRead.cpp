@@ -6,11 +6,14 @@
 
 #include <cerrno>
 
+#include "util/posix/UniqueFd.h"
+
 bool ReadFileAt(int dirFd, const char* name, std::string& buf)
 {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const UniqueFd file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file)
         return false;
+    const int fd = file.get();
     buf.resize(buf.capacity() < 4096 ? 4096 : buf.capacity());
     std::size_t used = 0;
     bool ok = true;
@@ -28,7 +31,6 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
             break;
         used += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     buf.resize(used);
     return ok;
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "util/posix/UniqueFd.h"
+
 extern char** environ;
 
 namespace {
@@ -116,15 +118,13 @@ int SpawnDetached(const SpawnRequest& request)
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return errno;
+    UniqueFd readEnd(pipeFds[0]);
+    UniqueFd writeEnd(pipeFds[1]);
     const pid_t intermediate = ::fork();
-    if (intermediate < 0) {
-        const int error = errno;
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        return error;
-    }
+    if (intermediate < 0)
+        return errno;
     if (intermediate == 0) {
-        ::close(pipeFds[0]);
+        readEnd.reset();
         pid_t pid = 0;
         int error = searchPath
                         ? posix_spawnp(&pid, program.c_str(), setup.Actions(), setup.Attr(),
@@ -134,7 +134,7 @@ int SpawnDetached(const SpawnRequest& request)
         const char* bytes = reinterpret_cast<const char*>(&error);
         std::size_t left = sizeof error;
         while (left > 0) {
-            const ssize_t n = ::write(pipeFds[1], bytes, left);
+            const ssize_t n = ::write(writeEnd.get(), bytes, left);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -144,19 +144,19 @@ int SpawnDetached(const SpawnRequest& request)
         }
         ::_exit(0);
     }
-    ::close(pipeFds[1]);
+    writeEnd.reset();
     int error = 0;
     char* bytes = reinterpret_cast<char*>(&error);
     std::size_t got = 0;
     while (got < sizeof error) {
-        const ssize_t n = ::read(pipeFds[0], bytes + got, sizeof error - got);
+        const ssize_t n = ::read(readEnd.get(), bytes + got, sizeof error - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(pipeFds[0]);
+    readEnd.reset();
     int status = 0;
     while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
     }

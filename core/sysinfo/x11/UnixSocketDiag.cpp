@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/posix/UniqueFd.h"
+
 namespace {
 
 template <typename T>
@@ -97,9 +99,10 @@ bool ParseUnixDiagMessages(const std::uint8_t* data, std::size_t size,
 bool DumpUnixSockets(std::vector<UnixSocketInfo>& out)
 {
     out.clear();
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd < 0)
+    const UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket)
         return false;
+    const int fd = socket.get();
     struct {
         nlmsghdr hdr;
         unix_diag_req req;
@@ -113,10 +116,8 @@ bool DumpUnixSockets(std::vector<UnixSocketInfo>& out)
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
-                 sizeof kernel) != static_cast<ssize_t>(sizeof request)) {
-        ::close(fd);
+                 sizeof kernel) != static_cast<ssize_t>(sizeof request))
         return false;
-    }
     // The kernel answers at once; the poll only guards against a kernel that never does.
     static thread_local std::vector<std::uint8_t> buffer(64 * 1024);
     bool ok = false;
@@ -137,7 +138,6 @@ bool DumpUnixSockets(std::vector<UnixSocketInfo>& out)
             break;
         }
     }
-    ::close(fd);
     if (!ok)
         out.clear();
     return ok;

@@ -30,6 +30,7 @@
 #include "sysinfo/x11/UnixSocketDiag.h"
 #include "sysinfo/x11/UnreadTracker.h"
 #include "sysinfo/x11/WindowOwner.h"
+#include "util/posix/UniqueFd.h"
 
 namespace {
 
@@ -598,19 +599,19 @@ std::vector<std::uint32_t> CX11WindowServices::Impl::FindSockets(
 {
     std::vector<std::uint32_t> found;
     const std::string dir = procRoot + "/" + std::to_string(pid) + "/fd";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
+    UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dfd)
         return found;
-    DIR* d = ::fdopendir(dfd);
-    if (d == nullptr) {
-        ::close(dfd);
+    // fdopendir takes the descriptor only when it succeeds.
+    DIR* d = ::fdopendir(dfd.get());
+    if (d == nullptr)
         return found;
-    }
+    dfd.release();
     char link[64];
     while (const dirent* e = ::readdir(d)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9')
             continue;
-        const ssize_t n = ::readlinkat(dfd, e->d_name, link, sizeof link - 1);
+        const ssize_t n = ::readlinkat(::dirfd(d), e->d_name, link, sizeof link - 1);
         if (n <= 0)
             continue;
         link[n] = '\0';

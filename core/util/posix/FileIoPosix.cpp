@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/posix/UniqueFd.h"
+
 namespace {
 
 // Symbolic links between the path and the file it names, at most; the kernel's own limit
@@ -160,11 +162,9 @@ int CAtomicFileWriter::Commit()
             m_temporary.clear();
             // The rename itself reaches the disk with the folder's own flush; the file is whole
             // either way, so a folder that cannot be flushed is no failure.
-            const int folder = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder >= 0) {
-                (void)::fsync(folder);
-                ::close(folder);
-            }
+            const UniqueFd folder(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder)
+                (void)::fsync(folder.get());
         }
     }
     const int error = m_error;

@@ -110,11 +110,11 @@ QMenu* BuildShellFileMenu(QWidget* owner, const QString& path)
 
     auto* menu = new QMenu(owner);
     menu->setObjectName(QStringLiteral("ShellFileMenu"));
-    QAction* open = menu->addAction(Text(61611));
+    QAction* open = menu->addAction(Text(ids::IDS_FILE_MENU_OPEN));
     open->setObjectName(QStringLiteral("open"));
     QObject::connect(open, &QAction::triggered, menu, [full, type] { OpenDefault(full, type); });
 
-    QMenu* with = menu->addMenu(Text(61612));
+    QMenu* with = menu->addMenu(Text(ids::IDS_FILE_MENU_OPEN_WITH));
     with->setObjectName(QStringLiteral("openWith"));
     GList* apps = type.isEmpty() ? nullptr : g_app_info_get_all_for_type(type.constData());
     for (GList* l = apps; l; l = l->next) {
@@ -129,17 +129,17 @@ QMenu* BuildShellFileMenu(QWidget* owner, const QString& path)
     g_list_free_full(apps, g_object_unref);
     with->setEnabled(!with->actions().isEmpty());
 
-    QAction* folder = menu->addAction(Text(61613));
+    QAction* folder = menu->addAction(Text(ids::IDS_FILE_MENU_OPEN_FOLDER));
     folder->setObjectName(QStringLiteral("openFolder"));
     QObject::connect(folder, &QAction::triggered, menu, [full] { OpenContainingFolder(full); });
     menu->addSeparator();
-    QAction* copy = menu->addAction(Text(61614));
+    QAction* copy = menu->addAction(Text(ids::IDS_FILE_MENU_COPY_PATH));
     copy->setObjectName(QStringLiteral("copyPath"));
     QObject::connect(copy, &QAction::triggered, menu, [full] {
         if (!SetClipboardText(full))
             MessageBeep();
     });
-    QAction* props = menu->addAction(Text(61615));
+    QAction* props = menu->addAction(Text(ids::IDS_FILE_MENU_PROPERTIES));
     props->setObjectName(QStringLiteral("properties"));
     QObject::connect(props, &QAction::triggered, menu, [full, owner] { ShowFileProperties(full, owner); });
     return menu;

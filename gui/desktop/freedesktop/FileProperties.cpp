@@ -90,39 +90,39 @@ CFilePropertiesDialog::CFilePropertiesDialog(const QString& path, QWidget* paren
     setObjectName(QStringLiteral("FilePropertiesDialog"));
     const QFileInfo info(path);
     setWindowTitle(QString::fromStdString(
-        StrFormat(LoadString(61616).c_str(), info.fileName().toStdString().c_str())));
+        StrFormat(LoadString(ids::IDS_PROPERTIES_TITLE).c_str(), info.fileName().toStdString().c_str())));
     auto* outer = new QVBoxLayout(this);
     m_form = new QFormLayout;
     outer->addLayout(m_form);
 
-    AddRow(61620, info.absoluteFilePath());
+    AddRow(ids::IDS_PROP_PATH, info.absoluteFilePath());
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(info);
-    AddRow(61621, type.comment().isEmpty() ? type.name()
+    AddRow(ids::IDS_PROP_TYPE, type.comment().isEmpty() ? type.name()
                                            : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
     const std::int64_t size = info.size();
-    AddRow(61622, QString::fromStdString(StrFormat(
-                      LoadString(61635).c_str(),
+    AddRow(ids::IDS_PROP_SIZE, QString::fromStdString(StrFormat(
+                      LoadString(ids::IDS_BYTES_FORMAT).c_str(),
                       size <= 0x7FFFFFFF ? FormatNumber(static_cast<std::int32_t>(size)).c_str()
                                          : std::to_string(size).c_str())));
-    AddRow(61623, QStringLiteral("%1:%2").arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
+    AddRow(ids::IDS_PROP_OWNER, QStringLiteral("%1:%2").arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
                                             info.group().isEmpty() ? QString::number(info.groupId()) : info.group()));
     struct stat st {};
     if (::stat(info.absoluteFilePath().toLocal8Bit().constData(), &st) == 0)
-        AddRow(61624, FileModeText(st.st_mode));
-    AddRow(61625, TimeText(info.lastModified()));
-    AddRow(61626, TimeText(info.lastRead()));
-    AddRow(61627, TimeText(info.metadataChangeTime()));
-    AddRow(61628, TimeText(info.birthTime()));
+        AddRow(ids::IDS_PROP_MODE, FileModeText(st.st_mode));
+    AddRow(ids::IDS_PROP_MODIFIED, TimeText(info.lastModified()));
+    AddRow(ids::IDS_PROP_ACCESSED, TimeText(info.lastRead()));
+    AddRow(ids::IDS_PROP_CHANGED, TimeText(info.metadataChangeTime()));
+    AddRow(ids::IDS_PROP_CREATED, TimeText(info.birthTime()));
 
     const FileVersionInfo version(info.absoluteFilePath().toStdString());
     if (version.IsValid()) {
-        AddRow(61629, QString::fromStdString(version.GetFileDescription()));
-        AddRow(61630, QString::fromStdString(version.GetFileVersion()));
-        AddRow(61631, QString::fromStdString(version.GetProductName()));
-        AddRow(61632, QString::fromStdString(version.GetProductVersion()));
-        AddRow(61633, QString::fromStdString(version.GetCompanyName()));
-        AddRow(61634, QString::fromStdString(version.GetLegalCopyRight()));
+        AddRow(ids::IDS_PROP_DESCRIPTION, QString::fromStdString(version.GetFileDescription()));
+        AddRow(ids::IDS_PROP_FILE_VERSION, QString::fromStdString(version.GetFileVersion()));
+        AddRow(ids::IDS_PROP_PRODUCT, QString::fromStdString(version.GetProductName()));
+        AddRow(ids::IDS_PROP_PRODUCT_VERSION, QString::fromStdString(version.GetProductVersion()));
+        AddRow(ids::IDS_PROP_COMPANY, QString::fromStdString(version.GetCompanyName()));
+        AddRow(ids::IDS_PROP_COPYRIGHT, QString::fromStdString(version.GetLegalCopyRight()));
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

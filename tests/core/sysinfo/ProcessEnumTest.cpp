@@ -52,9 +52,9 @@ TEST(ProcessColumns, CellTexts)
     EXPECT_EQ(BasePriorityText(8), "8");
     EXPECT_EQ(BasePriorityText(13), "13");
     EXPECT_EQ(BasePriorityText(15), "Time Critical (15)");
-    EXPECT_EQ(HungStateText(Running), "Running");
-    EXPECT_EQ(HungStateText(NotResponding), "Not Responding");
-    EXPECT_EQ(HungStateText(NotDefined), "Not Defined");
+    EXPECT_EQ(HungStateText(HungState::Running), "Running");
+    EXPECT_EQ(HungStateText(HungState::NotResponding), "Not Responding");
+    EXPECT_EQ(HungStateText(HungState::NotDefined), "Not Defined");
     const std::vector<std::string> headers = {
         "Module",  "Path", "Parent Process", "Threads Count", "Process Priority",
         "Thread Base Priority", "References", "State"};
@@ -136,11 +136,11 @@ TEST(WindowQueries, MainWindowAndHungState)
     w.Add(6, 11, 5, {}, false);            // only an owned window
 
     EXPECT_EQ(FindMainWindow(w, 7), 2u);
-    EXPECT_EQ(GetHungState(w, 7), Running);
-    EXPECT_EQ(GetHungState(w, 8), NotResponding);
-    EXPECT_EQ(GetHungState(w, 9), NotDefined);   // the system cannot tell
-    EXPECT_EQ(GetHungState(w, 11), NotDefined);  // no window without an owner
-    EXPECT_EQ(GetHungState(w, 12), NotDefined);  // no window at all
+    EXPECT_EQ(GetHungState(w, 7), HungState::Running);
+    EXPECT_EQ(GetHungState(w, 8), HungState::NotResponding);
+    EXPECT_EQ(GetHungState(w, 9), HungState::NotDefined);   // the system cannot tell
+    EXPECT_EQ(GetHungState(w, 11), HungState::NotDefined);  // no window without an owner
+    EXPECT_EQ(GetHungState(w, 12), HungState::NotDefined);  // no window at all
     EXPECT_TRUE(HasTopLevelWindow(w, 11));
     EXPECT_FALSE(HasTopLevelWindow(w, 12));
 }
@@ -152,7 +152,7 @@ TEST(WindowQueries, NoWindowSystem)
     EXPECT_TRUE(BuildCloseList(none, 1, list));
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(HasTopLevelWindow(none, 1));
-    EXPECT_EQ(GetHungState(none, 1), NotDefined);
+    EXPECT_EQ(GetHungState(none, 1), HungState::NotDefined);
 }
 
 }  // namespace

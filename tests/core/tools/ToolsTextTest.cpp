@@ -46,7 +46,7 @@ TEST(CellCompare, NumbersTextAndDirection)
 
 TEST(FrameText, MainTitle)
 {
-    const std::string doc = LoadString(128);
+    const std::string doc = LoadString(ids::IDS_MAIN_DOC_TEMPLATE);
     EXPECT_EQ(MainTitle(doc, false, LoadString(cmd::ID_SHOW_APPS_ONLY)),
               "Kestrum 5.25 - www.kestrum.example");
     EXPECT_EQ(MainTitle(doc, true, LoadString(cmd::ID_SHOW_APPS_ONLY)),

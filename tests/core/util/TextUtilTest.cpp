@@ -323,3 +323,32 @@ TEST(EscapeControlText, Utf16KeepsInvalidBytesBothWays)
     // Lone surrogates that no byte gave become U+FFFD.
     EXPECT_EQ(BytesFromUtf16(std::u16string{0xD800, u'x', 0xDC41}), "\xef\xbf\xbdx\xef\xbf\xbd");
 }
+
+TEST(TextUtilTest, TrimDropsOnlyTheChosenBlanksAtTheEnds)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view blanks;
+        std::string_view trimmed;
+        std::string_view trimmedLeft;
+    };
+    const Case cases[] = {
+        {"", kBlanks, "", ""},
+        {" \t ", kBlanks, "", ""},
+        {" \ta b\t ", kBlanks, "a b", "a b\t "},
+        {"a\r", kBlanks, "a\r", "a\r"},          // a CR is text in an ini line
+        {"\r a\r", kLineBlanks, "a", "a\r"},      // and blank in an os-release line
+        {"\ta ", " ", "\ta", "\ta "},             // cells trim spaces only
+        {"a\nb", kLineBlanks, "a\nb", "a\nb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Trim(c.text, c.blanks), c.trimmed) << c.text;
+        EXPECT_EQ(TrimLeft(c.text, c.blanks), c.trimmedLeft) << c.text;
+    }
+    EXPECT_TRUE(IsBlank(' '));
+    EXPECT_TRUE(IsBlank('\t'));
+    EXPECT_FALSE(IsBlank('\r'));
+    EXPECT_TRUE(IsBlank('\r', kLineBlanks));
+    EXPECT_FALSE(IsBlank('\0'));
+    EXPECT_FALSE(IsBlank('\n', kLineBlanks));
+}

@@ -20,7 +20,7 @@ namespace {
 
 QString SiteAddress()
 {
-    return QString::fromStdString(LoadString(61483));
+    return QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS));
 }
 
 TEST(AboutProgramLine, TitleNormalizedVersionAndBuildDate)
@@ -76,7 +76,7 @@ TEST_F(AboutDialogTest, TextsAndIcon)
     const auto* notice = dialog.findChild<CLinkLabel*>(QStringLiteral("noticeLink"));
     const auto* site = dialog.findChild<CLinkStatic*>(QStringLiteral("siteLink"));
     ASSERT_TRUE(notice && site);
-    EXPECT_EQ(notice->text(), QString::fromStdString(LoadString(61481) + LoadString(61482)));
+    EXPECT_EQ(notice->text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) + LoadString(ids::IDS_AUTHORS_NAME)));
     EXPECT_EQ(notice->Target(), SiteAddress());
     EXPECT_EQ(site->text(), SiteAddress());
     EXPECT_EQ(site->TextToOpen(), SiteAddress());

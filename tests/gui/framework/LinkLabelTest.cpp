@@ -325,9 +325,9 @@ TEST_F(LinkLabelTest, HandOnlyOverTheLink)
 
 TEST(LinkLabelIds, TextsFromTheStringTable)
 {
-    CLinkLabel label(61481, 61482, 0, 61483);
-    EXPECT_EQ(label.text(), QString::fromStdString(LoadString(61481) + LoadString(61482)));
-    EXPECT_EQ(label.Target(), QString::fromStdString(LoadString(61483)));
+    CLinkLabel label(ids::IDS_NOTICE_TEXT, ids::IDS_AUTHORS_NAME, 0, ids::IDS_SITE_ADDRESS);
+    EXPECT_EQ(label.text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) + LoadString(ids::IDS_AUTHORS_NAME)));
+    EXPECT_EQ(label.Target(), QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
     EXPECT_FALSE(label.Target().isEmpty());
 }
 

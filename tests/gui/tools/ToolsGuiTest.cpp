@@ -36,6 +36,7 @@
 #include "ProcessView.h"
 #include "Settings.h"
 #include "TestChild.h"
+#include "res/StringTable.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
@@ -350,10 +351,10 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     EXPECT_EQ(items, (QStringList{"Real Time", "High", "Normal", "Idle"}));
     // The child has the class this test started with (Normal at nice 0); a class the editor
     // does not offer selects no entry.
-    const std::map<std::uint32_t, QString> offered = {{REALTIME_PRIORITY_CLASS, "Real Time"},
-                                                      {HIGH_PRIORITY_CLASS, "High"},
-                                                      {NORMAL_PRIORITY_CLASS, "Normal"},
-                                                      {IDLE_PRIORITY_CLASS, "Idle"}};
+    const std::map<std::uint32_t, QString> offered = {{kRealtimePriorityClass, "Real Time"},
+                                                      {kHighPriorityClass, "High"},
+                                                      {kNormalPriorityClass, "Normal"},
+                                                      {kIdlePriorityClass, "Idle"}};
     const auto start = offered.find(StartingPriorityClass());
     EXPECT_EQ(editor->currentText(), start == offered.end() ? QString() : start->second);
     EXPECT_TRUE(editor->isVisible());
@@ -546,10 +547,10 @@ TEST(FileProperties, OwnDialogShowsTheFile)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     }
     CFilePropertiesDialog dialog(path);
-    EXPECT_EQ(dialog.Value(61620), path);
-    EXPECT_EQ(dialog.Value(61622), QStringLiteral("5 bytes"));
-    EXPECT_EQ(dialog.Value(61624), QStringLiteral("-rw-r----- (0640)"));
-    EXPECT_FALSE(dialog.Value(61625).isEmpty());
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_PATH), path);
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_SIZE), QStringLiteral("5 bytes"));
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_MODE), QStringLiteral("-rw-r----- (0640)"));
+    EXPECT_FALSE(dialog.Value(ids::IDS_PROP_MODIFIED).isEmpty());
     EXPECT_EQ(FileModeText(0104755), QStringLiteral("-rwsr-xr-x (4755)"));
     EXPECT_FALSE(ShowFileProperties(QStringLiteral("/no/such/file")));
 }

@@ -15,21 +15,21 @@ TEST(LinuxPriority, ClassFromMainThread)
         std::uint32_t cls;
         std::int32_t base;
     } cases[] = {
-        {{OTHER, 0, 19}, IDLE_PRIORITY_CLASS, 4},
-        {{OTHER, 0, 12}, IDLE_PRIORITY_CLASS, 4},
-        {{IDLE, 0, 0}, IDLE_PRIORITY_CLASS, 4},
-        {{OTHER, 0, 11}, BELOW_NORMAL_PRIORITY_CLASS, 6},
-        {{OTHER, 0, 4}, BELOW_NORMAL_PRIORITY_CLASS, 6},
-        {{OTHER, 0, 3}, NORMAL_PRIORITY_CLASS, 8},
-        {{BATCH, 0, 0}, NORMAL_PRIORITY_CLASS, 8},
-        {{OTHER, 0, -4}, NORMAL_PRIORITY_CLASS, 8},
-        {{OTHER, 0, -5}, ABOVE_NORMAL_PRIORITY_CLASS, 10},
-        {{OTHER, 0, -12}, ABOVE_NORMAL_PRIORITY_CLASS, 10},
-        {{OTHER, 0, -13}, HIGH_PRIORITY_CLASS, 13},
-        {{OTHER, 0, -20}, HIGH_PRIORITY_CLASS, 13},
-        {{RR, 9, 0}, REALTIME_PRIORITY_CLASS, 24},
-        {{FIFO, 50, 0}, REALTIME_PRIORITY_CLASS, 24},
-        {{DEADLINE, 0, 0}, REALTIME_PRIORITY_CLASS, 24},
+        {{OTHER, 0, 19}, kIdlePriorityClass, 4},
+        {{OTHER, 0, 12}, kIdlePriorityClass, 4},
+        {{IDLE, 0, 0}, kIdlePriorityClass, 4},
+        {{OTHER, 0, 11}, kBelowNormalPriorityClass, 6},
+        {{OTHER, 0, 4}, kBelowNormalPriorityClass, 6},
+        {{OTHER, 0, 3}, kNormalPriorityClass, 8},
+        {{BATCH, 0, 0}, kNormalPriorityClass, 8},
+        {{OTHER, 0, -4}, kNormalPriorityClass, 8},
+        {{OTHER, 0, -5}, kAboveNormalPriorityClass, 10},
+        {{OTHER, 0, -12}, kAboveNormalPriorityClass, 10},
+        {{OTHER, 0, -13}, kHighPriorityClass, 13},
+        {{OTHER, 0, -20}, kHighPriorityClass, 13},
+        {{RR, 9, 0}, kRealtimePriorityClass, 24},
+        {{FIFO, 50, 0}, kRealtimePriorityClass, 24},
+        {{DEADLINE, 0, 0}, kRealtimePriorityClass, 24},
     };
     for (const Case& c : cases) {
         const std::uint32_t cls = PriorityClassFromSched(c.s);
@@ -40,9 +40,9 @@ TEST(LinuxPriority, ClassFromMainThread)
 
 TEST(LinuxPriority, EveryClassReadsBackAsItself)
 {
-    for (std::uint32_t cls : {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
-                              ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,
-                              REALTIME_PRIORITY_CLASS}) {
+    for (std::uint32_t cls : {kIdlePriorityClass, kBelowNormalPriorityClass, kNormalPriorityClass,
+                              kAboveNormalPriorityClass, kHighPriorityClass,
+                              kRealtimePriorityClass}) {
         SchedTarget t;
         ASSERT_TRUE(SchedTargetForClass(cls, t));
         const SchedState s{t.realTime ? RR : OTHER, t.rtPriority, t.nice};
@@ -60,22 +60,22 @@ TEST(LinuxPriority, ThreadBasePriority)
         SchedState thread;
         std::int32_t base;
     } cases[] = {
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, 0}, 8},
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, -1}, 9},
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, -7}, 10},     // clamped at Highest
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, 5}, 6},       // clamped at Lowest
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, 19}, 1},      // Idle level
-        {NORMAL_PRIORITY_CLASS, {IDLE, 0, 0}, 1},
-        {NORMAL_PRIORITY_CLASS, {OTHER, 0, -20}, 15},    // Time Critical
-        {HIGH_PRIORITY_CLASS, {OTHER, 0, -16}, 13},
-        {HIGH_PRIORITY_CLASS, {OTHER, 0, -17}, 14},
-        {IDLE_PRIORITY_CLASS, {OTHER, 0, 16}, 4},
-        {IDLE_PRIORITY_CLASS, {OTHER, 0, 17}, 3},
-        {REALTIME_PRIORITY_CLASS, {RR, 9, 0}, 24},
-        {REALTIME_PRIORITY_CLASS, {FIFO, 99, 0}, 31},    // at most 31
-        {REALTIME_PRIORITY_CLASS, {OTHER, 0, 19}, 16},
-        {REALTIME_PRIORITY_CLASS, {OTHER, 0, -20}, 31},
-        {NORMAL_PRIORITY_CLASS, {FIFO, 1, 0}, 16},
+        {kNormalPriorityClass, {OTHER, 0, 0}, 8},
+        {kNormalPriorityClass, {OTHER, 0, -1}, 9},
+        {kNormalPriorityClass, {OTHER, 0, -7}, 10},     // clamped at Highest
+        {kNormalPriorityClass, {OTHER, 0, 5}, 6},       // clamped at Lowest
+        {kNormalPriorityClass, {OTHER, 0, 19}, 1},      // Idle level
+        {kNormalPriorityClass, {IDLE, 0, 0}, 1},
+        {kNormalPriorityClass, {OTHER, 0, -20}, 15},    // Time Critical
+        {kHighPriorityClass, {OTHER, 0, -16}, 13},
+        {kHighPriorityClass, {OTHER, 0, -17}, 14},
+        {kIdlePriorityClass, {OTHER, 0, 16}, 4},
+        {kIdlePriorityClass, {OTHER, 0, 17}, 3},
+        {kRealtimePriorityClass, {RR, 9, 0}, 24},
+        {kRealtimePriorityClass, {FIFO, 99, 0}, 31},    // at most 31
+        {kRealtimePriorityClass, {OTHER, 0, 19}, 16},
+        {kRealtimePriorityClass, {OTHER, 0, -20}, 31},
+        {kNormalPriorityClass, {FIFO, 1, 0}, 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThreadBasePriority(c.cls, c.thread), c.base)

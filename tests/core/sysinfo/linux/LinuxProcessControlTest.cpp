@@ -70,7 +70,7 @@ TEST(ProcessControl, ActsOnlyOnTheProcessOfTheKey)
     errno = 0;
     EXPECT_FALSE(TerminateAndWait(stale, 0));
     EXPECT_EQ(errno, ESRCH);
-    EXPECT_FALSE(SetProcessPriority(stale, IDLE_PRIORITY_CLASS));
+    EXPECT_FALSE(SetProcessPriority(stale, kIdlePriorityClass));
     EXPECT_FALSE(RequestClose(stale, 0));
     EXPECT_TRUE(WaitForProcessEnd(stale, 1));  // cannot be opened: counts as ended
     EXPECT_FALSE(child.Reap(100));
@@ -166,7 +166,7 @@ TEST(ProcessControl, KernelThreadsAndZombiesAreNotReportedEnded)
             EXPECT_EQ(errno, EALREADY) << wait;
         }
         errno = 0;
-        EXPECT_FALSE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
+        EXPECT_FALSE(SetProcessPriority(key, kIdlePriorityClass));
         EXPECT_EQ(errno, EALREADY);
         EXPECT_TRUE(WaitForProcessEnd(key, 1));
     }
@@ -211,28 +211,28 @@ TEST(ProcessControl, PriorityReachesEveryThread)
     const std::vector<pid_t> tids = ThreadIds(child.pid());
     ASSERT_EQ(tids.size(), 5u);
 
-    ASSERT_TRUE(SetProcessPriority(key, IDLE_PRIORITY_CLASS));
+    ASSERT_TRUE(SetProcessPriority(key, kIdlePriorityClass));
     for (pid_t tid : tids)
         EXPECT_EQ(NiceOf(tid), 16) << tid;
-    EXPECT_EQ(ReadPriorityClass(key.pid), IDLE_PRIORITY_CLASS);
+    EXPECT_EQ(ReadPriorityClass(key.pid), kIdlePriorityClass);
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "raising a priority needs root";
-    ASSERT_TRUE(SetProcessPriority(key, HIGH_PRIORITY_CLASS));
+    ASSERT_TRUE(SetProcessPriority(key, kHighPriorityClass));
     for (pid_t tid : tids)
         EXPECT_EQ(NiceOf(tid), -16) << tid;
-    EXPECT_EQ(ReadPriorityClass(key.pid), HIGH_PRIORITY_CLASS);
+    EXPECT_EQ(ReadPriorityClass(key.pid), kHighPriorityClass);
 
-    ASSERT_TRUE(SetProcessPriority(key, REALTIME_PRIORITY_CLASS));
+    ASSERT_TRUE(SetProcessPriority(key, kRealtimePriorityClass));
     for (pid_t tid : tids) {
         EXPECT_EQ(::sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK, SCHED_RR) << tid;
         sched_param p{};
         ::sched_getparam(tid, &p);
         EXPECT_EQ(p.sched_priority, 9);
     }
-    EXPECT_EQ(ReadPriorityClass(key.pid), REALTIME_PRIORITY_CLASS);
+    EXPECT_EQ(ReadPriorityClass(key.pid), kRealtimePriorityClass);
 
-    ASSERT_TRUE(SetProcessPriority(key, NORMAL_PRIORITY_CLASS));
+    ASSERT_TRUE(SetProcessPriority(key, kNormalPriorityClass));
     for (pid_t tid : tids) {
         EXPECT_EQ(::sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK, SCHED_OTHER) << tid;
         EXPECT_EQ(NiceOf(tid), 0) << tid;
@@ -266,7 +266,7 @@ TEST(ProcessControl, RefusedActsAreFailures)
             return 1;  // a refused kill reported as done
         if (errno != EPERM)
             return 2;
-        if (SetProcessPriority(key, HIGH_PRIORITY_CLASS))
+        if (SetProcessPriority(key, kHighPriorityClass))
             return 3;
         return 0;
     });
@@ -314,7 +314,7 @@ int PidReuseScenario()
     errno = 0;
     if (control.TerminateAndWait(keyA, 5) || errno != ESRCH)
         result = 23;
-    else if (control.SetProcessPriority(keyA, IDLE_PRIORITY_CLASS))
+    else if (control.SetProcessPriority(keyA, kIdlePriorityClass))
         result = 24;
     else if (control.RequestClose(keyA, 0))
         result = 25;

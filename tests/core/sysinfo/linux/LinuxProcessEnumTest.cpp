@@ -89,11 +89,11 @@ TEST(LinuxProcessEnum, FixtureFieldsAndPriorities)
         ProcessId pid;
         std::uint32_t cls;
         std::int32_t base;
-    } cases[] = {{400, HIGH_PRIORITY_CLASS, 13},
-                 {401, REALTIME_PRIORITY_CLASS, 24},
-                 {402, IDLE_PRIORITY_CLASS, 4},
-                 {403, BELOW_NORMAL_PRIORITY_CLASS, 6},
-                 {1, NORMAL_PRIORITY_CLASS, 8}};
+    } cases[] = {{400, kHighPriorityClass, 13},
+                 {401, kRealtimePriorityClass, 24},
+                 {402, kIdlePriorityClass, 4},
+                 {403, kBelowNormalPriorityClass, 6},
+                 {1, kNormalPriorityClass, 8}};
     for (const Case& c : cases) {
         EXPECT_EQ(all.at(c.pid).priorityClass, c.cls) << c.pid;
         EXPECT_EQ(all.at(c.pid).entry.basePriority, c.base) << c.pid;
@@ -140,7 +140,7 @@ TEST(LinuxProcessEnum, RealChild)
         // The child has the class this test started with; Normal (base 8) at nice 0.
         EXPECT_EQ(e.QueryPriorityClass(), StartingPriorityClass());
         EXPECT_EQ(e.GetBasePriority(), ClassBasePriority(StartingPriorityClass()));
-        EXPECT_EQ(e.GetHungState(), NotDefined);
+        EXPECT_EQ(e.GetHungState(), HungState::NotDefined);
         EXPECT_FALSE(e.HasTopLevelWindow(id));
         EXPECT_NE(e.GetStartTime(), 0u);
     }

@@ -111,8 +111,8 @@ TEST(X11Listing, WindowsDialogsOwnersAndCounts)
     const ProcessId self = static_cast<ProcessId>(::getpid());
     EXPECT_EQ(services.CountThreadWindows(self, self), -1);
     EXPECT_FALSE(HasTopLevelWindow(services, self));
-    EXPECT_EQ(GetHungState(services, self), NotDefined);
-    EXPECT_EQ(GetHungState(services, pid), Running);
+    EXPECT_EQ(GetHungState(services, self), HungState::NotDefined);
+    EXPECT_EQ(GetHungState(services, pid), HungState::Running);
 }
 
 // -- polite close
@@ -281,7 +281,7 @@ std::vector<double> HungTimes(CWindowServices& services, pid_t pid, double until
         const HungState s = GetHungState(services, static_cast<ProcessId>(pid));
         if (states)
             states->push_back(s);
-        if (s == NotResponding)
+        if (s == HungState::NotResponding)
             hung.push_back(SecondsSince(start));
         next += std::chrono::seconds(1);
         std::this_thread::sleep_until(next);
@@ -323,12 +323,12 @@ TEST(X11Hung, QtWindowStoppedThenContinued)
     EXPECT_GE(hung.front(), 4.9);
     EXPECT_LE(hung.front(), 6.5);
     for (std::size_t i = 0; i + hung.size() < states.size(); ++i)
-        EXPECT_EQ(states[i], Running) << "snapshot " << i;
+        EXPECT_EQ(states[i], HungState::Running) << "snapshot " << i;
 
     qt.Signal(SIGCONT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     services.Refresh();
-    EXPECT_EQ(GetHungState(services, static_cast<ProcessId>(qt.pid())), Running);
+    EXPECT_EQ(GetHungState(services, static_cast<ProcessId>(qt.pid())), HungState::Running);
 }
 
 TEST(X11Hung, IdleQtWindowNeverReadsNotRespondingForAMinute)
@@ -345,7 +345,7 @@ TEST(X11Hung, IdleQtWindowNeverReadsNotRespondingForAMinute)
     EXPECT_TRUE(hung.empty()) << "first at " << hung.front() << " s";
     EXPECT_GE(states.size(), 55u);
     for (HungState s : states)
-        EXPECT_EQ(s, Running);
+        EXPECT_EQ(s, HungState::Running);
 }
 
 // -- losing the server
@@ -430,7 +430,7 @@ TEST(X11Server, KilledUnderASnapshotLoopThenBack)
         EXPECT_TRUE(top.empty());
         EXPECT_FALSE(services.Connected());
         EXPECT_FALSE(HasTopLevelWindow(services, pid));
-        EXPECT_EQ(GetHungState(services, pid), NotDefined);
+        EXPECT_EQ(GetHungState(services, pid), HungState::NotDefined);
         EXPECT_EQ(services.CountThreadWindows(pid, pid), -1);
         services.SendCloseRequest(1, 1000);
         services.Settle(100);
@@ -459,7 +459,7 @@ TEST(X11Server, NoDisplayMeansNoWindows)
     EXPECT_TRUE(top.empty());
     EXPECT_FALSE(services.Connected());
     const ProcessId self = static_cast<ProcessId>(::getpid());
-    EXPECT_EQ(GetHungState(services, self), NotDefined);
+    EXPECT_EQ(GetHungState(services, self), HungState::NotDefined);
     std::vector<WindowId> list;
     EXPECT_TRUE(BuildCloseList(services, self, list));
     EXPECT_TRUE(list.empty());
