@@ -247,9 +247,11 @@ TEST_F(FrameFixture, ViewMenuTicksTheBarsThatShowAndTogglesThem)
     ASSERT_TRUE(view);
     view->popup(frame->mapToGlobal(QPoint(40, 30)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    for (QAction* a : view->actions())
-        if (CommandOf(a) == cmd::ID_VIEW_MODULES || CommandOf(a) == cmd::ID_VIEW_THREADS)
+    for (QAction* a : view->actions()) {
+        if (CommandOf(a) == cmd::ID_VIEW_MODULES || CommandOf(a) == cmd::ID_VIEW_THREADS) {
             EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+        }
+    }
     view->hide();
 }
 
