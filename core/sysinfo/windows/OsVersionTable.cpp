@@ -1,5 +1,5 @@
 // Kestrum - process viewer and task manager.
-#include "sysinfo/OsVersion.h"
+#include "sysinfo/windows/OsVersionTable.h"
 
 #include <array>
 #include <utility>
