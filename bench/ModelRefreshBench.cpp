@@ -20,9 +20,14 @@ std::vector<ProcessRow> Snapshot(int count, int generation)
         const int id = (i % 100 == 0) ? 100000 + generation * count + i : 1000 + i;
         ProcessRow r;
         r.key = {static_cast<ProcessId>(id), static_cast<std::uint64_t>(id) * 7};
-        r.cells = {StrFormat("proc-%d", id % 97), StrFormat("/usr/bin/proc-%d", id % 97),
-                   StrFormat("%d", 1 + id % 50), StrFormat("%d", 1 + id % 9), "Normal (32)",
-                   "8", "0", "Not Defined"};
+        r.cells = {StrFormat("proc-%d", id % 97),
+                   StrFormat("/usr/bin/proc-%d", id % 97),
+                   StrFormat("%d", 1 + id % 50),
+                   StrFormat("%d", 1 + id % 9),
+                   "Normal (32)",
+                   "8",
+                   "0",
+                   "Not Defined"};
         r.priorityClass = 32;
         rows.push_back(std::move(r));
     }

@@ -20,7 +20,8 @@ void BM_Snapshot(benchmark::State& state)
         benchmark::DoNotOptimize(n);
     }
     state.SetItemsProcessed(count);
-    state.counters["processes"] = benchmark::Counter(static_cast<double>(count) / state.iterations());
+    state.counters["processes"] =
+        benchmark::Counter(static_cast<double>(count) / state.iterations());
     state.counters["per_process"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -150,11 +150,8 @@ bool ParseClass(const std::string& text, std::uint32_t& cls)
         case kNormalPriorityClass:
         case kAboveNormalPriorityClass:
         case kHighPriorityClass:
-        case kRealtimePriorityClass:
-            cls = static_cast<std::uint32_t>(v);
-            return true;
-        default:
-            return false;
+        case kRealtimePriorityClass: cls = static_cast<std::uint32_t>(v); return true;
+        default: return false;
         }
     }
     auto squeeze = [](const std::string& s) {
@@ -226,8 +223,7 @@ int Processes(int argc, char** argv)
     }
     const std::string text = EscapedListText(headers, rows, "\n");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
-        std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n",
-                     Reason(errno).c_str());
+        std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n", Reason(errno).c_str());
         return kExitFailure;
     }
     return 0;
@@ -265,8 +261,8 @@ int Kill(int argc, char** argv)
         return kExitFailure;
     }
     if (polite && !GetProcessEnum().HasTopLevelWindow(pid)) {
-        std::fprintf(stderr, "kestrum-cli: kill %u (%s): the process has no window to close\n",
-                     pid, Shown(name).c_str());
+        std::fprintf(stderr, "kestrum-cli: kill %u (%s): the process has no window to close\n", pid,
+                     Shown(name).c_str());
         return kExitFailure;
     }
     if (!GetProcessEnum().EndProcess(key, polite, wait ? kKillWaitSeconds : 0)) {
@@ -314,7 +310,8 @@ int Priority(int argc, char** argv)
     return 0;
 }
 
-int WriteList(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows)
+int WriteList(const std::vector<std::string>& headers,
+              const std::vector<std::vector<std::string>>& rows)
 {
     const std::string text = EscapedListText(headers, rows, "\n");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
@@ -333,7 +330,8 @@ int Modules(int argc, char** argv)
             return 0;
         }
         if (target != nullptr)
-            return Usage(StrFormat("modules: unexpected argument '%s'", argv[i]).c_str(), kModulesHelp);
+            return Usage(StrFormat("modules: unexpected argument '%s'", argv[i]).c_str(),
+                         kModulesHelp);
         target = argv[i];
     }
     if (target == nullptr)
@@ -364,7 +362,8 @@ int Threads(int argc, char** argv)
             return 0;
         }
         if (target != nullptr)
-            return Usage(StrFormat("threads: unexpected argument '%s'", argv[i]).c_str(), kThreadsHelp);
+            return Usage(StrFormat("threads: unexpected argument '%s'", argv[i]).c_str(),
+                         kThreadsHelp);
         target = argv[i];
     }
     ProcessId pid = 0;

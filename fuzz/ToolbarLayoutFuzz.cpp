@@ -10,8 +10,8 @@
 namespace {
 
 // The main toolbar's resource buttons, separators as 0.
-const std::vector<std::uint32_t> kResource = {32774, 32775, 0,     32780, 32786, 0,
-                                              32804, 32782, 0,     32800, 57664};
+const std::vector<std::uint32_t> kResource = {32774, 32775, 0, 32780, 32786, 0,
+                                              32804, 32782, 0, 32800, 57664};
 
 void Check(bool condition)
 {

@@ -10,10 +10,10 @@
 std::vector<std::string> ModuleColumnHeaders(bool withEntry)
 {
     std::vector<std::string> h = {
-        LoadString(ids::IDS_COL_MODULE),        LoadString(ids::IDS_COL_PATH),
-        LoadString(ids::IDS_COL_EXTENSION),     LoadString(ids::IDS_COL_MODULE_SIZE),
-        LoadString(ids::IDS_COL_FILE_SIZE),     LoadString(ids::IDS_COL_GLOBAL_REFS),
-        LoadString(ids::IDS_COL_LOCAL_REFS),    LoadString(ids::IDS_COL_BASE_ADDRESS)};
+        LoadString(ids::IDS_COL_MODULE),     LoadString(ids::IDS_COL_PATH),
+        LoadString(ids::IDS_COL_EXTENSION),  LoadString(ids::IDS_COL_MODULE_SIZE),
+        LoadString(ids::IDS_COL_FILE_SIZE),  LoadString(ids::IDS_COL_GLOBAL_REFS),
+        LoadString(ids::IDS_COL_LOCAL_REFS), LoadString(ids::IDS_COL_BASE_ADDRESS)};
     if (withEntry)
         h.push_back(LoadString(ids::IDS_COL_ENTRY_POINT));
     return h;
@@ -59,7 +59,8 @@ std::string ThreadSuspendedText(CThreadEnum& threads, const ThreadKey& thread, P
         return LoadString(ids::IDS_STATE_NOT_DEFINED);
     if (threads.IsThreadSuspended(thread))
         return LoadString(ids::IDS_YES);
-    return LoadString(threads.IsThreadStoppedByOther(thread) ? ids::IDS_THREAD_STOPPED : ids::IDS_NO);
+    return LoadString(threads.IsThreadStoppedByOther(thread) ? ids::IDS_THREAD_STOPPED
+                                                             : ids::IDS_NO);
 }
 
 std::vector<std::string> ThreadRowCells(CThreadEnum& threads, ProcessId self)

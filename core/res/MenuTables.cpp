@@ -31,38 +31,33 @@ std::vector<MenuItem> RateItems(bool lowerCaseBelow)
 std::map<std::uint32_t, Menu> BuildMenus()
 {
     std::map<std::uint32_t, Menu> m;
-    m[128] = {128,
-              {P("&File", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), C(ID_KILL, "Kill…\tDel"), S(),
-                           C(ID_FILE_OPEN, "&Create Process…\tCtrl+O"),
-                           C(ID_FILE_SAVE, "&Save…\tCtrl+S"), S(),
-                           C(ID_FILE_PRINT, "&Print…\tCtrl+P"),
-                           C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
-                           C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(),
-                           C(ID_PROPERTIES, "Properties…"), S(),
-                           C(ID_FILE_MRU_FILE1, "Recent File", true), S(),
-                           C(ID_APP_EXIT, "E&xit")}),
-               P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
-               P("&View", {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
-                           C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
-                           P("Update Timeout", RateItems(false)), S(),
-                           C(ID_VIEW_TOOLBAR, "&Toolbar"),
-                           C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"),
-                           C(ID_VIEW_STATUS_BAR, "&Status Bar"), S(),
-                           C(ID_GRID_LINES, "Grid Lines"),
-                           C(ID_SHOW_APPS_ONLY, "Show Applications Only")}),
-               P("Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
-                           C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
-                           C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
-               P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(),
-                           C(ID_SEND_EMAIL, "Send Email…"), C(ID_SUPPORT, "Support"),
-                           C(ID_FORUM, "Forum"), S(),
-                           C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
+    m[128] = {
+        128,
+        {P("&File",
+           {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), C(ID_KILL, "Kill…\tDel"), S(),
+            C(ID_FILE_OPEN, "&Create Process…\tCtrl+O"), C(ID_FILE_SAVE, "&Save…\tCtrl+S"), S(),
+            C(ID_FILE_PRINT, "&Print…\tCtrl+P"), C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
+            C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
+            C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
+         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
+         P("&View",
+           {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
+            C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
+            P("Update Timeout", RateItems(false)), S(), C(ID_VIEW_TOOLBAR, "&Toolbar"),
+            C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), C(ID_VIEW_STATUS_BAR, "&Status Bar"),
+            S(), C(ID_GRID_LINES, "Grid Lines"), C(ID_SHOW_APPS_ONLY, "Show Applications Only")}),
+         P("Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
+                     C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
+                     C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
+         P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(), C(ID_SEND_EMAIL, "Send Email…"),
+                     C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
+                     C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
     m[136] = {136, {P("", {C(ID_APP_EXIT, "E&xit"), S(), C(ID_RESTORE, "Restore")})}};
-    m[137] = {137,
-              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
-                      C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel"), S(),
-                      P("Update Timeout", RateItems(true)), S(),
-                      C(ID_AUTO_UPDATE, "Auto Update")})}};
+    m[137] = {
+        137,
+        {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
+                C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel"), S(),
+                P("Update Timeout", RateItems(true)), S(), C(ID_AUTO_UPDATE, "Auto Update")})}};
     std::vector<MenuItem> rates = RateItems(false);
     rates.push_back(S());
     rates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
@@ -96,10 +91,10 @@ const Menu* FindMenu(std::uint32_t id)
 const std::vector<Accelerator>& MainAccelerators()
 {
     static const std::vector<Accelerator> accelerators = {
-        {"Ctrl+N", ID_REFRESH},        {"Del", ID_KILL},         {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+S", ID_FILE_SAVE},      {"Ctrl+P", ID_FILE_PRINT}, {"Ctrl+F", ID_FIND_MODULE},
-        {"F7", ID_FIND_MODULE},        {"Ctrl+F1", ID_APP_ABOUT}, {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+Ins", ID_EDIT_COPY},    {"F6", ID_NEXT_PANE},      {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+N", ID_REFRESH},     {"Del", ID_KILL},          {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},   {"Ctrl+P", ID_FILE_PRINT}, {"Ctrl+F", ID_FIND_MODULE},
+        {"F7", ID_FIND_MODULE},     {"Ctrl+F1", ID_APP_ABOUT}, {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Ins", ID_EDIT_COPY}, {"F6", ID_NEXT_PANE},      {"Shift+F6", ID_PREV_PANE},
     };
     return accelerators;
 }
@@ -107,7 +102,7 @@ const std::vector<Accelerator>& MainAccelerators()
 const std::vector<ToolbarButton>& MainToolbarButtons()
 {
     static const std::vector<ToolbarButton> buttons = {
-        {ID_REFRESH, 0},        {ID_KILL, 1},      {0, -1},
+        {ID_REFRESH, 0},        {ID_KILL, 1},        {0, -1},
         {ID_AUTO_UPDATE, 2},    {ID_AUTO_RESIZE, 3}, {0, -1},
         {ID_SHOW_APPS_ONLY, 4}, {ID_FIND_MODULE, 5}, {0, -1},
         {ID_ON_INTERNET, 6},    {ID_APP_ABOUT, 7},

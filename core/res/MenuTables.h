@@ -35,8 +35,8 @@ const std::vector<Accelerator>& MainAccelerators();
 
 // The toolbar of the main window in resource order; 0 is a separator.
 struct ToolbarButton {
-    cmd::Id id;      // 0: separator
-    int picture;     // index into the toolbar pictures; -1 for a separator
+    cmd::Id id;   // 0: separator
+    int picture;  // index into the toolbar pictures; -1 for a separator
 };
 const std::vector<ToolbarButton>& MainToolbarButtons();
 

@@ -16,7 +16,8 @@ struct Entry {
 };
 
 constexpr Entry kStrings[] = {
-    {ids::IDS_MAIN_DOC_TEMPLATE, "Kestrum 5.25 - " KES_SITE_ADDRESS "\n\nKestr\n\n\nKestrum50.Document\nKestr Document"},
+    {ids::IDS_MAIN_DOC_TEMPLATE,
+     "Kestrum 5.25 - " KES_SITE_ADDRESS "\n\nKestr\n\n\nKestrum50.Document\nKestr Document"},
     {cmd::ID_VIEW_MODULES, "Show modules bar\nModules"},
     {cmd::ID_VIEW_THREADS, "Show threads bar\nThreads"},
     {cmd::ID_REFRESH, "Refresh list\nRefresh"},
@@ -40,7 +41,8 @@ constexpr Entry kStrings[] = {
     {cmd::ID_ON_INTERNET, "Visit to Kestrum Home Page\nKestrum On Internet"},
     {cmd::ID_SEND_EMAIL, "Write an e-mail to the authors\nSend Email"},
     {cmd::ID_SHOW_APPS_ONLY, "Show applications only in processes list\nShow Applications Only"},
-    {cmd::ID_EXTERNAL_VIEWERS, "Configure external viewers for processes and modules\nConfigure External Viewers"},
+    {cmd::ID_EXTERNAL_VIEWERS,
+     "Configure external viewers for processes and modules\nConfigure External Viewers"},
     {cmd::ID_CUSTOMIZE_KEYBOARD, "Customize the keyboard\nCustomize Keyboard"},
     {cmd::ID_SUPPORT, "Open the support page\nSupport"},
     {cmd::ID_FORUM, "Open the forum\nForum"},
@@ -127,7 +129,8 @@ constexpr Entry kStrings[] = {
     {ids::IDS_THREAD_STOPPED_PROMPT,
      "Stopped by a signal from another program: only SIGCONT to its whole process resumes it"},
     {ids::IDS_FIND_MODULE_TITLE, "Find Module"},
-    {ids::IDS_FIND_MODULE_PROMPT, "Enter module name or wild card template:\ne.g.: libc.so.6,\nlibc??.so*, libss*.so*"},
+    {ids::IDS_FIND_MODULE_PROMPT,
+     "Enter module name or wild card template:\ne.g.: libc.so.6,\nlibc??.so*, libss*.so*"},
     {ids::IDS_FILE_REPLACED, "The file was replaced or removed on disk after it was loaded."},
     {ids::IDS_ALT_TAB_SUFFIX, " - Press ENTER"},
     {ids::IDS_REMOVE_FROM_TOOLBAR, "Remove From ToolBar"},

@@ -10,8 +10,8 @@ std::string MainTitle(const std::string& documentString, bool appsOnly,
                       const std::string& appsOnlyCommandString)
 {
     const std::size_t nl = documentString.find('\n');
-    std::string title = (nl == std::string::npos || nl == 0) ? documentString
-                                                             : documentString.substr(0, nl);
+    std::string title =
+        (nl == std::string::npos || nl == 0) ? documentString : documentString.substr(0, nl);
     if (appsOnly) {
         std::string s = appsOnlyCommandString;
         const std::size_t brk = s.find('\n');
@@ -51,8 +51,8 @@ std::string BuildMailUrl(const std::string& address, const std::string& fileVers
 {
     int major = 0, minor = 0, build = 0, revision = 0;
     SplitVersionNumbers(fileVersion, major, minor, build, revision);
-    std::string subject = StrFormat("Kestrum%d.%d%dbuild%d", major, minor, build, revision) + " " +
-                          osNameWithBitness;
+    std::string subject =
+        StrFormat("Kestrum%d.%d%dbuild%d", major, minor, build, revision) + " " + osNameWithBitness;
     for (char& c : subject)
         if (c == ' ')
             c = '_';

@@ -93,8 +93,7 @@ bool IsExcludedMenuTipCommand(std::uint32_t id)
     case 0xF060:  // close
     case 0xF120:  // restore
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

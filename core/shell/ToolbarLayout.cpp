@@ -24,8 +24,8 @@ std::string EncodeToolbarLayout(const std::vector<std::uint32_t>& layout)
     return s;
 }
 
-std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
-    const std::string& text, const std::vector<std::uint32_t>& available)
+std::optional<std::vector<std::uint32_t>>
+DecodeToolbarLayout(const std::string& text, const std::vector<std::uint32_t>& available)
 {
     std::vector<std::uint32_t> layout;
     if (text.empty())
@@ -33,8 +33,8 @@ std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
     // At most every available button once and as many separators: the layout stays as small
     // as the toolbar whatever the text holds, so each step below costs a bounded time and the
     // whole text is read in linear time.
-    const std::size_t buttons = static_cast<std::size_t>(
-        std::count_if(available.begin(), available.end(), [](std::uint32_t id) { return id != 0; }));
+    const std::size_t buttons = static_cast<std::size_t>(std::count_if(
+        available.begin(), available.end(), [](std::uint32_t id) { return id != 0; }));
     std::size_t separators = 0;
     const char* p = text.data();
     const char* end = p + text.size();
@@ -71,16 +71,15 @@ std::uint32_t RemoveItemId(const std::vector<std::uint32_t>& itemIds)
 std::string RemoveItemText(const std::string& removeText, const std::string& commandString)
 {
     const std::size_t nl = commandString.find('\n');
-    const std::string tip = nl == std::string::npos || nl == 0 ? commandString
-                                                               : commandString.substr(nl + 1);
+    const std::string tip =
+        nl == std::string::npos || nl == 0 ? commandString : commandString.substr(nl + 1);
     return tip.empty() ? removeText : removeText + " [" + tip + "]";
 }
 
 ToolbarLayoutEdit::ToolbarLayoutEdit(std::vector<std::uint32_t> resource,
                                      std::vector<std::uint32_t> current)
     : m_resource(std::move(resource)), m_current(std::move(current))
-{
-}
+{}
 
 std::vector<std::uint32_t> ToolbarLayoutEdit::Available() const
 {

@@ -15,8 +15,8 @@ std::string EncodeToolbarLayout(const std::vector<std::uint32_t>& layout);
 // button, and separators beyond as many as there are available buttons are dropped, so the
 // result holds at most twice the buttons; a text that is not such a list gives nothing, and the
 // toolbar keeps the layout it has. An empty text is an empty toolbar. Linear in the text.
-std::optional<std::vector<std::uint32_t>> DecodeToolbarLayout(
-    const std::string& text, const std::vector<std::uint32_t>& available);
+std::optional<std::vector<std::uint32_t>>
+DecodeToolbarLayout(const std::string& text, const std::vector<std::uint32_t>& available);
 
 // The id of the item that removes a button from the toolbar's context menu: one more than the
 // largest item id (separators 0, submenus 0xFFFFFFFF, unsigned); 0, meaning no item, when that

@@ -103,7 +103,8 @@ void FileVersionInfo::AssignFixedTexts()
     m_major = StrFormat("%d", static_cast<int>(m_fixed.fileVersionMS >> 16));
     m_minor = StrFormat("%d", static_cast<int>(m_fixed.fileVersionMS & 0xFFFF));
     m_version = StrFormat("%d.%d.%d.%d", static_cast<int>(m_fixed.fileVersionMS >> 16),
-                          static_cast<int>(m_fixed.fileVersionMS & 0xFFFF), static_cast<int>(m_fixed.fileVersionLS >> 16),
+                          static_cast<int>(m_fixed.fileVersionMS & 0xFFFF),
+                          static_cast<int>(m_fixed.fileVersionLS >> 16),
                           static_cast<int>(m_fixed.fileVersionLS & 0xFFFF));
     if (auto type = FileTypeText(m_fixed.fileType, m_fixed.fileSubtype))
         m_typeText = std::move(*type);
@@ -113,11 +114,12 @@ void FileVersionInfo::AssignFixedTexts()
 
 std::optional<std::string> FileTypeText(std::uint32_t fileType, std::uint32_t fileSubtype)
 {
-    static const char* const kDrivers[] = {"Unknown driver", "Printer driver", "Keyboard driver",
-                                           "Language driver", "Display driver", "Mouse driver",
-                                           "Network driver", "System driver", "Installable driver",
-                                           "Sound driver"};
-    static const char* const kFonts[] = {"Unknown font", "Raster font", "Vector font", "Truetype font"};
+    static const char* const kDrivers[] = {
+        "Unknown driver",     "Printer driver", "Keyboard driver", "Language driver",
+        "Display driver",     "Mouse driver",   "Network driver",  "System driver",
+        "Installable driver", "Sound driver"};
+    static const char* const kFonts[] = {"Unknown font", "Raster font", "Vector font",
+                                         "Truetype font"};
     switch (fileType) {
     case kFileTypeUnknown: return "Unknown type";
     case kFileTypeApp: return "Application";
@@ -169,7 +171,8 @@ std::array<std::uint16_t, 4> ParseVersionNumbers(const std::string& text)
             break;
         std::uint32_t value = 0;
         for (; p < text.size() && IsDigit(text[p]); ++p)
-            value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(text[p] - '0'), 0xFFFF);
+            value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(text[p] - '0'),
+                                            0xFFFF);
         numbers[part] = static_cast<std::uint16_t>(value);
         // Parts are separated by "." or "," with blanks around (resource style "5, 2, 5, 459");
         // anything else ("-2+b2", "~rc1") ends the numbers.

@@ -21,7 +21,8 @@ enum class PackageIndexWait { Wait, NoWait };
 class FileVersionInfo {
 public:
     FileVersionInfo() = default;
-    explicit FileVersionInfo(const std::string& path, PackageIndexWait wait = PackageIndexWait::Wait);
+    explicit FileVersionInfo(const std::string& path,
+                             PackageIndexWait wait = PackageIndexWait::Wait);
 
     // Reads the file afresh; the result is also kept as IsValid(). Everything a previous reading
     // of this object set is cleared first.
@@ -97,7 +98,8 @@ std::array<std::uint16_t, 4> ParseVersionNumbers(const std::string& text);
 
 // The tip over a file's row: FileDescription, then "\n" and ProductName when the two differ;
 // empty when the file's version information cannot be read.
-std::string GetVersionTipText(const std::string& path, PackageIndexWait wait = PackageIndexWait::Wait);
+std::string GetVersionTipText(const std::string& path,
+                              PackageIndexWait wait = PackageIndexWait::Wait);
 
 // Starts reading the system's package index in the background (a no-op where there is none),
 // so that later NoWait readings find it ready.

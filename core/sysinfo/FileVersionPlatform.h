@@ -17,5 +17,6 @@ struct PlatformVersionData {
 
 enum class PlatformVersionResult { Found, NotFound, Pending };
 
-PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIndexWait wait, PlatformVersionData& data);
+PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIndexWait wait,
+                                              PlatformVersionData& data);
 void PrefetchPlatformVersionData();

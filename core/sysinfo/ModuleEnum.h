@@ -19,7 +19,7 @@ struct ModuleEntry {
     std::string name;
     std::string path;
     std::uint64_t baseAddress = 0;
-    std::uint64_t size = 0;           // bytes
+    std::uint64_t size = 0;  // bytes
     std::uint32_t globalUsage = 0;
     std::uint32_t localUsage = 0;
     std::uint64_t entryPoint = 0;

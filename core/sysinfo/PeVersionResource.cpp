@@ -55,7 +55,9 @@ struct Section {
 // The image's sections, mapping relative virtual addresses to the bytes of the file.
 class CImageMap {
 public:
-    CImageMap(const CByteSource& src, std::vector<Section> sections) : m_src(src), m_sections(std::move(sections)) {}
+    CImageMap(const CByteSource& src, std::vector<Section> sections)
+        : m_src(src), m_sections(std::move(sections))
+    {}
 
     // Reads size bytes at an RVA; the range must lie in the file data of one section.
     bool ReadRva(std::uint64_t rva, void* out, std::size_t size) const
@@ -86,8 +88,9 @@ private:
 };
 
 struct ResourceEntry {
-    std::uint32_t name = 0;    // an id, or a name offset with the high bit set
-    std::uint32_t target = 0;  // a data entry offset, or a subdirectory offset with the high bit set
+    std::uint32_t name = 0;  // an id, or a name offset with the high bit set
+    std::uint32_t target =
+        0;  // a data entry offset, or a subdirectory offset with the high bit set
 };
 
 constexpr std::uint32_t kHighBit = 0x80000000u;
@@ -103,7 +106,8 @@ bool ReadResourceDirectory(const CImageMap& map, std::uint64_t rootRva, std::uin
     const ByteReader directory(header);
     const std::size_t count = static_cast<std::size_t>(directory.U16(12)) + directory.U16(14);
     std::vector<std::uint8_t> raw(count * kResourceEntrySize);
-    if (count != 0 && !map.ReadRva(rootRva + offset + kResourceDirectorySize, raw.data(), raw.size()))
+    if (count != 0 &&
+        !map.ReadRva(rootRva + offset + kResourceDirectorySize, raw.data(), raw.size()))
         return false;
     const ByteReader list(raw);
     entries.resize(count);
@@ -140,8 +144,9 @@ bool ReadVersionResourceBytes(const CByteSource& src, std::vector<std::uint8_t>&
     const std::uint64_t directoriesOffset = countOffset + 4;
     const std::uint64_t resourceEntryOffset = directoriesOffset + 8 * kResourceDirectoryIndex;
     std::uint32_t directoryCount = 0;
-    if (resourceEntryOffset + 8 > optionalSize || !ReadU32(src, optionalOffset + countOffset, directoryCount)
-        || directoryCount <= kResourceDirectoryIndex)
+    if (resourceEntryOffset + 8 > optionalSize ||
+        !ReadU32(src, optionalOffset + countOffset, directoryCount) ||
+        directoryCount <= kResourceDirectoryIndex)
         return false;
     std::uint32_t resourceRva = 0;
     if (!ReadU32(src, optionalOffset + resourceEntryOffset, resourceRva) || resourceRva == 0)
@@ -170,15 +175,16 @@ bool ReadVersionResourceBytes(const CByteSource& src, std::vector<std::uint8_t>&
                                    [](const ResourceEntry& e) { return e.name == kRtVersion; });
     if (type == entries.end() || (type->target & kHighBit) == 0)
         return false;
-    if (!ReadResourceDirectory(map, resourceRva, type->target & ~kHighBit, entries) || entries.empty()
-        || (entries.front().target & kHighBit) == 0)
+    if (!ReadResourceDirectory(map, resourceRva, type->target & ~kHighBit, entries) ||
+        entries.empty() || (entries.front().target & kHighBit) == 0)
         return false;
-    if (!ReadResourceDirectory(map, resourceRva, entries.front().target & ~kHighBit, entries)
-        || entries.empty() || (entries.front().target & kHighBit) != 0)
+    if (!ReadResourceDirectory(map, resourceRva, entries.front().target & ~kHighBit, entries) ||
+        entries.empty() || (entries.front().target & kHighBit) != 0)
         return false;
 
     // The data entry: the data's RVA (relative to the image, not to the resource root) and size.
-    const std::uint64_t dataEntry = resourceRva + static_cast<std::uint64_t>(entries.front().target);
+    const std::uint64_t dataEntry =
+        resourceRva + static_cast<std::uint64_t>(entries.front().target);
     std::uint32_t dataRva = 0;
     std::uint32_t dataSize = 0;
     if (!map.ReadRvaU32(dataEntry, dataRva) || !map.ReadRvaU32(dataEntry + 4, dataSize))
@@ -237,7 +243,8 @@ std::span<const std::uint8_t> ValueBytes(std::span<const std::uint8_t> data, con
 // Calls visit for each child of the region [start, end); each child advances the walk by at
 // least 8 bytes, so the walk ends.
 template <typename Visit>
-void ForEachChild(std::span<const std::uint8_t> data, std::size_t start, std::size_t end, Visit visit)
+void ForEachChild(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
+                  Visit visit)
 {
     Node child;
     for (std::size_t p = start; ParseNode(data, p, end, child); p = Align4(child.end))
@@ -277,11 +284,12 @@ std::string ToUtf8(const std::u16string& text)
 
 bool AsciiEqualIgnoreCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-                  return lower(x) == lower(y);
-              });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
 }
 
 }
@@ -319,7 +327,8 @@ std::string PeVersionResource::GetString(const std::string& name) const
 std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint8_t> block)
 {
     Node root;
-    if (!ParseNode(block, 0, block.size(), root) || !EqualsAscii(root.key, "VS_VERSION_INFO", false))
+    if (!ParseNode(block, 0, block.size(), root) ||
+        !EqualsAscii(root.key, "VS_VERSION_INFO", false))
         return std::nullopt;
     // The fixed block is binary: its value length counts bytes whatever the type says.
     if (root.valueLength < kFixedFileInfoSize || root.end - root.valueStart < kFixedFileInfoSize)
@@ -329,7 +338,7 @@ std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint
     for (std::size_t i = 0; i < kFixedFileInfoSize / 4; ++i)
         fields[i] = ByteReader(block).U32(root.valueStart + i * 4);
     FixedFileInfo& f = result.fixed;
-    f = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
+    f = {fields[0], fields[1], fields[2], fields[3],  fields[4],  fields[5], fields[6],
          fields[7], fields[8], fields[9], fields[10], fields[11], fields[12]};
     const std::size_t childStart = std::min(Align4(root.valueStart + root.valueLength), root.end);
 
@@ -350,8 +359,11 @@ std::optional<PeVersionResource> ParseVersionInfoBlock(std::span<const std::uint
             });
         } else if (!result.hasTranslation && EqualsAscii(child.key, "VarFileInfo", false)) {
             ForEachChild(block, child.childStart, child.end, [&](const Node& var) {
-                const auto value = block.subspan(var.valueStart, std::min<std::size_t>(var.valueLength, var.end - var.valueStart));
-                if (!result.hasTranslation && EqualsAscii(var.key, "Translation", false) && value.size() >= 4) {
+                const auto value =
+                    block.subspan(var.valueStart,
+                                  std::min<std::size_t>(var.valueLength, var.end - var.valueStart));
+                if (!result.hasTranslation && EqualsAscii(var.key, "Translation", false) &&
+                    value.size() >= 4) {
                     result.hasTranslation = true;
                     result.language = ByteReader(value).U16(0);
                     result.codePage = ByteReader(value).U16(2);

@@ -36,9 +36,9 @@ inline constexpr std::size_t kFixedFileInfoSize = 52;
 struct PeVersionResource {
     FixedFileInfo fixed;
     bool hasTranslation = false;
-    std::uint16_t language = 0;   // low half of the first translation entry
-    std::uint16_t codePage = 0;   // high half
-    std::string tableKey;         // the chosen string table's name, e.g. "040904b0"; empty: none
+    std::uint16_t language = 0;  // low half of the first translation entry
+    std::uint16_t codePage = 0;  // high half
+    std::string tableKey;        // the chosen string table's name, e.g. "040904b0"; empty: none
     // The chosen table's values in file order, names and texts converted from UTF-16LE to UTF-8.
     std::vector<std::pair<std::string, std::string>> strings;
 

@@ -41,7 +41,7 @@ struct ProcessEntry {
     ProcessId processId = kNoProcess;
     ProcessId parentProcessId = 0;
     std::uint32_t moduleId = 0;
-    std::string name;             // as the snapshot gives it
+    std::string name;  // as the snapshot gives it
     std::int32_t threadCount = 0;
     std::int32_t usageCount = 0;
     std::int32_t basePriority = 0;  // a priority level (4, 8, 13, 24), not a class value

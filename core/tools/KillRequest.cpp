@@ -31,8 +31,7 @@ std::string ProcessFailureReason(int error)
     case ESRCH: return "no such process";
     case EPERM:
     case EACCES: return "permission denied";
-    case ETIMEDOUT:
-        return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
+    case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
     case EALREADY: return "the process has ended and waits for its parent to collect it";
     case ENOTSUP: return "a kernel thread cannot be ended";
     case EDESTADDRREQ: return "none of its windows takes a close request";
@@ -52,15 +51,16 @@ std::string KillFailureText(const std::string& reportText, int error)
     std::string reason = ProcessFailureReason(error);
     if (reason[0] >= 'a' && reason[0] <= 'z')
         reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
-    return StrFormat(LoadString(ids::IDS_KILL_FAILED).c_str(), reportText.c_str()) + "\n\n" + reason + ".";
+    return StrFormat(LoadString(ids::IDS_KILL_FAILED).c_str(), reportText.c_str()) + "\n\n" +
+           reason + ".";
 }
 
 int RunKillRequest(KillRequest& request)
 {
     errno = 0;
-    const bool ended = request.processes &&
-                       request.processes->EndProcess(request.process, request.polite,
-                                                     request.waitSeconds);
+    const bool ended =
+        request.processes &&
+        request.processes->EndProcess(request.process, request.polite, request.waitSeconds);
     const int error = errno;
     CKillRequestHost* host = request.host.get();
     if (ended) {

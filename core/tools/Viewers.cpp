@@ -138,7 +138,8 @@ std::string ChooseViewersFilePath(const std::string& moduleDirectory,
 
 std::string GetViewersSavePath()
 {
-    const std::string path = ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), true);
+    const std::string path =
+        ChooseViewersFilePath(GetModuleDirectory(), GetUserConfigFolder(), true);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     return path;

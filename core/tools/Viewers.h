@@ -69,7 +69,7 @@ ViewerList& GetViewerList();
 
 // The selected row for one menu pick.
 struct ViewerContext {
-    std::string path;            // empty when the host has none
+    std::string path;             // empty when the host has none
     std::uint32_t processId = 0;  // 0 when the host has none
     std::uint32_t threadId = 0;   // 0 when the host has none
     std::uint32_t ownThreadId;    // the thread that built the context
@@ -102,7 +102,7 @@ bool BuildViewerArguments(const std::string& commandLine, const ViewerContext& c
 
 struct ViewerLaunch {
     bool started = false;
-    int error = 0;                 // errno value when not started
+    int error = 0;                    // errno value when not started
     std::string expandedCommandLine;  // the template with the macros expanded, for messages
 };
 

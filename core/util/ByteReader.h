@@ -12,8 +12,7 @@ class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> bytes, bool bigEndian = false)
         : m_bytes(bytes), m_bigEndian(bigEndian)
-    {
-    }
+    {}
 
     std::size_t Size() const { return m_bytes.size(); }
     bool BigEndian() const { return m_bigEndian; }
@@ -36,8 +35,14 @@ public:
         }
         return v;
     }
-    std::uint16_t U16(std::size_t offset) const { return static_cast<std::uint16_t>(Get(offset, 2)); }
-    std::uint32_t U32(std::size_t offset) const { return static_cast<std::uint32_t>(Get(offset, 4)); }
+    std::uint16_t U16(std::size_t offset) const
+    {
+        return static_cast<std::uint16_t>(Get(offset, 2));
+    }
+    std::uint32_t U32(std::size_t offset) const
+    {
+        return static_cast<std::uint32_t>(Get(offset, 4));
+    }
     std::uint64_t U64(std::size_t offset) const { return Get(offset, 8); }
 
 private:

@@ -67,9 +67,9 @@ std::string WriteValue(std::string value)
             c = ' ';
     }
     const bool changedByReading =
-        !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                           (value.size() >= 2 && IsQuote(value.front()) &&
-                            value.back() == value.front()));
+        !value.empty() &&
+        (IsBlank(value.front()) || IsBlank(value.back()) ||
+         (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()));
     return changedByReading ? "\"" + value + "\"" : value;
 }
 
@@ -147,8 +147,8 @@ void CIniFile::Parse(const std::string& bytes)
         if (!trimmed.empty() && trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');
             line.kind = Line::Section;
-            line.name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos
-                                                                          : close - 1));
+            line.name =
+                Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         } else if (!trimmed.empty() && trimmed[0] != ';') {
             const std::size_t equals = trimmed.find('=');
             if (equals != std::string::npos) {

@@ -12,8 +12,7 @@ struct ScreenPoint {
 // areaHeight (coordinates relative to the area): a negative coordinate becomes 0, then each one
 // is lowered so that the whole window stays on the area. A window larger than the area keeps
 // its top-left corner at 0.
-inline ScreenPoint ClampToArea(ScreenPoint p, int width, int height, int areaWidth,
-                               int areaHeight)
+inline ScreenPoint ClampToArea(ScreenPoint p, int width, int height, int areaWidth, int areaHeight)
 {
     auto clamp = [](int v, int size, int area) {
         if (v < 0)

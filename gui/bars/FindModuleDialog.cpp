@@ -23,7 +23,8 @@ CFindModuleDialog::CFindModuleDialog(HistoryList& history, QWidget* parent)
     new CDialogDragger(this);
     setWindowTitle(QString::fromStdString(LoadString(ids::IDS_FIND_MODULE_TITLE)));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromStdString(LoadString(ids::IDS_FIND_MODULE_PROMPT)), this));
+    layout->addWidget(
+        new QLabel(QString::fromStdString(LoadString(ids::IDS_FIND_MODULE_PROMPT)), this));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);

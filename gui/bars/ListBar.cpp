@@ -14,8 +14,7 @@
 #include "ViewerMenu.h"
 #include "res/MenuTables.h"
 
-CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings,
-                   QWidget* parent)
+CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings, QWidget* parent)
     : QDockWidget(title, parent), m_offersViewers(offersViewers)
 {
     m_list = new QTableView(this);

@@ -44,7 +44,7 @@ private:
 // Where a bar learns about the process list without knowing it: the selected process, its
 // path, and the module marking of the process list.
 struct ListBarLinks {
-    std::function<ProcessId()> selectedPid;       // kNoProcess when no row is selected
+    std::function<ProcessId()> selectedPid;  // kNoProcess when no row is selected
     std::function<QString()> selectedPath;
     std::function<int(const QString&)> markModule;  // marks the processes having a module
 };

@@ -203,17 +203,11 @@ void CModulesBar::timerEvent(QTimerEvent* event)
 bool CModulesBar::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
     switch (id) {
-    case cmd::ID_ALL_MODULES:
-        ui.SetCheck(m_allModules);
-        return true;
+    case cmd::ID_ALL_MODULES: ui.SetCheck(m_allModules); return true;
     case cmd::ID_CALC_SIZE:
-    case cmd::ID_PROPERTIES:
-        return true;
-    case cmd::ID_KILL:
-        ui.Enable(false);
-        return true;
-    default:
-        return CListBar::QueryCommand(id, ui);
+    case cmd::ID_PROPERTIES: return true;
+    case cmd::ID_KILL: ui.Enable(false); return true;
+    default: return CListBar::QueryCommand(id, ui);
     }
 }
 
@@ -230,19 +224,14 @@ void CModulesBar::RunCommand(cmd::Id id)
             QApplication::restoreOverrideCursor();
         break;
     }
-    case cmd::ID_CALC_SIZE:
-        ShowInformationMessage(this, SizeSummary());
-        break;
+    case cmd::ID_CALC_SIZE: ShowInformationMessage(this, SizeSummary()); break;
     case cmd::ID_PROPERTIES: {
         const QString path = GetSelectedPath();
         if (!path.isEmpty())
             ShowFileProperties(path, this);
         break;
     }
-    case cmd::ID_KILL:
-        break;
-    default:
-        CListBar::RunCommand(id);
-        break;
+    case cmd::ID_KILL: break;
+    default: CListBar::RunCommand(id); break;
     }
 }

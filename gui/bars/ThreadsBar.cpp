@@ -12,8 +12,7 @@
 #include "util/OwnProcess.h"
 
 CThreadsBar::CThreadsBar(CThreadEnum& threads, CSettings& settings, QWidget* parent)
-    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, settings,
-               parent),
+    : CListBar(QString::fromStdString(LoadString(ids::IDS_THREADS_TITLE)), false, settings, parent),
       m_threads(threads),
       m_model(this)
 {
@@ -95,8 +94,8 @@ void CThreadsBar::FillList(ProcessId pid)
         if (row < 0)
             row = 0;
         const QModelIndex idx = m_model.index(row, 0);
-        List()->selectionModel()->setCurrentIndex(
-            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        List()->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
         List()->scrollTo(idx);
     }
     m_currentPid = pid;
@@ -124,11 +123,8 @@ bool CThreadsBar::QueryCommand(cmd::Id id, CCmdUI& ui)
         return true;
     }
     case cmd::ID_KILL:
-    case cmd::ID_NOTIFY:
-        ui.Enable(m_threads.IsOpenThreadAvailable());
-        return true;
-    default:
-        return CListBar::QueryCommand(id, ui);
+    case cmd::ID_NOTIFY: ui.Enable(m_threads.IsOpenThreadAvailable()); return true;
+    default: return CListBar::QueryCommand(id, ui);
     }
 }
 
@@ -145,10 +141,7 @@ void CThreadsBar::RunCommand(cmd::Id id)
         break;
     }
     case cmd::ID_KILL:
-    case cmd::ID_NOTIFY:
-        break;
-    default:
-        CListBar::RunCommand(id);
-        break;
+    case cmd::ID_NOTIFY: break;
+    default: CListBar::RunCommand(id); break;
     }
 }

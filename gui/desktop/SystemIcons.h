@@ -10,8 +10,6 @@
 #include "sysinfo/ProcessEnum.h"
 #include "sysinfo/WindowServices.h"
 
-
-
 // The program's one shared list of small file icons, which every list shows. An icon is looked
 // up once per file and kept for the run; a program with a window gets one per process, kept
 // while the process lives (KeepProcesses), so the list follows the running processes instead of

@@ -24,8 +24,7 @@ constexpr const char* kBuildDate = __DATE__;
 
 }
 
-CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
-    : QDialog(parent)
+CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent) : QDialog(parent)
 {
     new CDialogDragger(this);
     setWindowTitle(QStringLiteral("About Kestrum"));
@@ -45,7 +44,8 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
     platformLine->setTextFormat(Qt::PlainText);
 
     // The notice with the authors' name as the link to the site.
-    auto* noticeLink = new CLinkLabel(ids::IDS_NOTICE_TEXT, ids::IDS_AUTHORS_NAME, 0, ids::IDS_SITE_ADDRESS, this);
+    auto* noticeLink =
+        new CLinkLabel(ids::IDS_NOTICE_TEXT, ids::IDS_AUTHORS_NAME, 0, ids::IDS_SITE_ADDRESS, this);
     noticeLink->setObjectName(QStringLiteral("noticeLink"));
 
     // The site address, opening itself.
@@ -71,8 +71,9 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent)
 QString CAboutDialog::ProgramLine(const QString& productVersion)
 {
     const std::string version = NormalizeNumberText(productVersion.toStdString());
-    return QString::fromStdString(StrFormat("%s %s - Release: %s", LoadString(ids::IDS_APP_TITLE).c_str(),
-                                            version.c_str(), kBuildDate));
+    return QString::fromStdString(StrFormat("%s %s - Release: %s",
+                                            LoadString(ids::IDS_APP_TITLE).c_str(), version.c_str(),
+                                            kBuildDate));
 }
 
 QString CAboutDialog::PlatformLine()
@@ -83,4 +84,3 @@ QString CAboutDialog::PlatformLine()
     return QStringLiteral("for Linux (X11 desktops)");
 #endif
 }
-

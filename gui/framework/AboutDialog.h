@@ -21,5 +21,4 @@ public:
     static QString ProgramLine(const QString& productVersion);
     // The platform this build is for.
     static QString PlatformLine();
-
 };

@@ -115,9 +115,7 @@ void CCommandRouter::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Separator:
-            menu->addSeparator();
-            break;
+        case MenuItem::Separator: menu->addSeparator(); break;
         case MenuItem::Popup:
             menu->addMenu(BuildMenu(item.items, menu))->setText(QString::fromUtf8(item.text));
             break;

@@ -19,8 +19,16 @@ struct MenuItem;
 class CCmdUI {
 public:
     void Enable(bool on = true) { m_enabled = on; }
-    void SetCheck(bool on) { m_check = on ? 1 : 0; m_radio = false; }
-    void SetRadio(bool on) { m_check = on ? 1 : 0; m_radio = true; }
+    void SetCheck(bool on)
+    {
+        m_check = on ? 1 : 0;
+        m_radio = false;
+    }
+    void SetRadio(bool on)
+    {
+        m_check = on ? 1 : 0;
+        m_radio = true;
+    }
     bool Enabled() const { return m_enabled; }
     int Check() const { return m_check; }  // -1: not checkable, 0, 1
     bool Radio() const { return m_radio; }

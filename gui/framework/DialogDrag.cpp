@@ -39,7 +39,6 @@ bool CDialogDragger::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }

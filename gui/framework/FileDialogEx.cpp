@@ -44,12 +44,14 @@ private:
 
 }  // namespace
 
-CFileDialogEx::CFileDialogEx(bool open, const QString& defaultExtension,
-                             const QString& initialName, const QString& filter, QWidget* owner)
-    : m_open(open), m_defaultExtension(defaultExtension), m_initialName(initialName),
-      m_filter(filter), m_owner(owner)
-{
-}
+CFileDialogEx::CFileDialogEx(bool open, const QString& defaultExtension, const QString& initialName,
+                             const QString& filter, QWidget* owner)
+    : m_open(open),
+      m_defaultExtension(defaultExtension),
+      m_initialName(initialName),
+      m_filter(filter),
+      m_owner(owner)
+{}
 
 QStringList CFileDialogEx::NameFilters(const QString& filter)
 {
@@ -92,10 +94,9 @@ CFileDialogEx::Result CFileDialogEx::DoModal()
         auto* proxy = new CRunnableFilesProxy(&dialog);
         dialog.setProxyModel(proxy);
         const QString runnable = nameFilters.at(m_runnableFilter);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, proxy,
-                         [proxy, runnable](const QString& filter) {
-                             proxy->SetActive(filter == runnable);
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, proxy,
+            [proxy, runnable](const QString& filter) { proxy->SetActive(filter == runnable); });
         proxy->SetActive(m_runnableFilter == 0);
     }
     dialog.setNameFilters(nameFilters);

@@ -51,7 +51,8 @@ namespace {
 
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)), text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)), text,
+                    QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -105,5 +106,6 @@ void MessageBeep()
     if (QThread::currentThread() == qApp->thread())
         QApplication::beep();
     else
-        QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }

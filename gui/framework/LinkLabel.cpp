@@ -36,28 +36,12 @@ bool StartsWithWww(const QString& text)
 
 // X black, o white, . transparent; rows 22 to 31 and columns 17 to 31 are transparent.
 constexpr std::array<const char*, 22> kHandPicture = {
-    ".....XX..........",
-    "....XooX.........",
-    "....XooX.........",
-    "....XooX.........",
-    "....XooX.........",
-    "....XooXXX.......",
-    "....XooXooXXX....",
-    "....XooXooXooXX..",
-    "....XooXooXooXoX.",
-    "XXX.XooXooXooXooX",
-    "XooXXooooooooXooX",
-    "XoooXoooooooooooX",
-    ".XooXoooooooooooX",
-    "..XoXoooooooooooX",
-    "..XoooooooooooooX",
-    "...XooooooooooooX",
-    "...XoooooooooooX.",
-    "....XooooooooooX.",
-    "....XooooooooooX.",
-    ".....XooooooooX..",
-    ".....XooooooooX..",
-    ".....XXXXXXXXXX..",
+    ".....XX..........", "....XooX.........", "....XooX.........", "....XooX.........",
+    "....XooX.........", "....XooXXX.......", "....XooXooXXX....", "....XooXooXooXX..",
+    "....XooXooXooXoX.", "XXX.XooXooXooXooX", "XooXXooooooooXooX", "XoooXoooooooooooX",
+    ".XooXoooooooooooX", "..XoXoooooooooooX", "..XoooooooooooooX", "...XooooooooooooX",
+    "...XoooooooooooX.", "....XooooooooooX.", "....XooooooooooX.", ".....XooooooooX..",
+    ".....XooooooooX..", ".....XXXXXXXXXX..",
 };
 
 QCursor MakeHandCursor()
@@ -79,8 +63,10 @@ QCursor MakeHandCursor()
                 bits[byte] |= bit;
         }
     }
-    const QBitmap bitmap = QBitmap::fromData(QSize(kSize, kSize), bits.data(), QImage::Format_MonoLSB);
-    const QBitmap maskBitmap = QBitmap::fromData(QSize(kSize, kSize), mask.data(), QImage::Format_MonoLSB);
+    const QBitmap bitmap =
+        QBitmap::fromData(QSize(kSize, kSize), bits.data(), QImage::Format_MonoLSB);
+    const QBitmap maskBitmap =
+        QBitmap::fromData(QSize(kSize, kSize), mask.data(), QImage::Format_MonoLSB);
     return QCursor(bitmap, maskBitmap, 5, 0);
 }
 
@@ -104,8 +90,7 @@ const QCursor& LinkHandCursor()
     return cursor;
 }
 
-CLinkStatic::CLinkStatic(const QString& target, QWidget* parent)
-    : QLabel(parent), m_target(target)
+CLinkStatic::CLinkStatic(const QString& target, QWidget* parent) : QLabel(parent), m_target(target)
 {
     setTextFormat(Qt::PlainText);
     // Drawn from the top like a dialog's static text, so the hot area sits where the text is.
@@ -182,8 +167,8 @@ void CLinkStatic::OnHoverTick()
 
 void CLinkStatic::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedOnLink = event->button() == Qt::LeftButton
-                      && HotArea().contains(event->position().toPoint());
+    m_pressedOnLink =
+        event->button() == Qt::LeftButton && HotArea().contains(event->position().toPoint());
     if (m_pressedOnLink)
         event->accept();
     else
@@ -192,8 +177,8 @@ void CLinkStatic::mousePressEvent(QMouseEvent* event)
 
 void CLinkStatic::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressedOnLink && event->button() == Qt::LeftButton
-                       && HotArea().contains(event->position().toPoint());
+    const bool click = m_pressedOnLink && event->button() == Qt::LeftButton &&
+                       HotArea().contains(event->position().toPoint());
     m_pressedOnLink = false;
     if (!click) {
         event->ignore();
@@ -213,9 +198,10 @@ void CLinkStatic::Open()
     if (OpenLinkAddress(AddressForText(text)))
         return;
     // The desktop's URL handler gives no error code to describe the failure.
-    QMessageBox::warning(this, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
-                         QStringLiteral("Cannot open [%1]\n%2")
-                             .arg(text, QStringLiteral("The desktop found no program to open it.")));
+    QMessageBox::warning(
+        this, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+        QStringLiteral("Cannot open [%1]\n%2")
+            .arg(text, QStringLiteral("The desktop found no program to open it.")));
 }
 
 CLinkLabel::CLinkLabel(std::uint32_t prefixId, std::uint32_t linkId, std::uint32_t suffixId,
@@ -278,16 +264,16 @@ void CLinkLabel::paintEvent(QPaintEvent*)
     const QRect link = LinkRect();
     painter.setFont(LinkFont());
     painter.setPen(kLinkColor);
-    painter.drawText(QRect(link.left(), contents.top(), contents.right() - link.left() + 1,
-                           contents.height()),
-                     flags, LinkPart());
+    painter.drawText(
+        QRect(link.left(), contents.top(), contents.right() - link.left() + 1, contents.height()),
+        flags, LinkPart());
 
     painter.setFont(font());
     painter.setPen(plainColor);
     const int suffixLeft = link.left() + link.width();
-    painter.drawText(QRect(suffixLeft, contents.top(), contents.right() - suffixLeft + 1,
-                           contents.height()),
-                     flags, Suffix());
+    painter.drawText(
+        QRect(suffixLeft, contents.top(), contents.right() - suffixLeft + 1, contents.height()),
+        flags, Suffix());
 }
 
 void CLinkLabel::mouseMoveEvent(QMouseEvent* event)
@@ -301,8 +287,8 @@ void CLinkLabel::mouseMoveEvent(QMouseEvent* event)
 
 void CLinkLabel::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedOnLink = event->button() == Qt::LeftButton
-                      && LinkRect().contains(event->position().toPoint());
+    m_pressedOnLink =
+        event->button() == Qt::LeftButton && LinkRect().contains(event->position().toPoint());
     if (m_pressedOnLink)
         event->accept();
     else
@@ -311,8 +297,8 @@ void CLinkLabel::mousePressEvent(QMouseEvent* event)
 
 void CLinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressedOnLink && event->button() == Qt::LeftButton
-                       && LinkRect().contains(event->position().toPoint());
+    const bool click = m_pressedOnLink && event->button() == Qt::LeftButton &&
+                       LinkRect().contains(event->position().toPoint());
     m_pressedOnLink = false;
     if (!click) {
         event->ignore();

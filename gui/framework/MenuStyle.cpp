@@ -41,8 +41,7 @@ QPixmap Silhouette(const QPixmap& source, const QColor& colour)
     return out;
 }
 
-void DrawCheckPicture(QPainter* painter, const QRect& column, const QPalette& palette,
-                      bool enabled)
+void DrawCheckPicture(QPainter* painter, const QRect& column, const QPalette& palette, bool enabled)
 {
     // A check mark on a checkered ground inside a sunken frame, placed as a picture would be
     // and 2 pixels higher. The ground is the button face dotted with the light edge colour and
@@ -72,8 +71,8 @@ void DrawCheckPicture(QPainter* painter, const QRect& column, const QPalette& pa
 
 }  // namespace
 
-QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
-                                   const QSize& size, const QWidget* widget) const
+QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                   const QWidget* widget) const
 {
     if (type == CT_MenuItem) {
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
@@ -89,8 +88,8 @@ QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
-void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
-                             QPainter* painter, const QWidget* widget) const
+void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const
 {
     if (element == CE_MenuBarItem) {
         const bool hover = (option->state & State_Selected) && !(option->state & State_Sunken);

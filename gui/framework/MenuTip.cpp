@@ -124,8 +124,7 @@ bool CMenuTip::eventFilter(QObject* watched, QEvent* event)
                 OnMenuSelect(nullptr, nullptr);
         });
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -201,10 +200,9 @@ void CMenuTip::Reposition(QMenu* menu, QAction* action)
     const QRect item(menu->mapToGlobal(local.topLeft()), local.size());
     const QRect screen = menu->screen() ? menu->screen()->geometry() : QRect(0, 0, 1024, 768);
     const QSize tip = m_window->sizeHint();
-    const TipPoint p = PlaceMenuTip({item.left(), item.top(), item.right() + 1, item.bottom() + 1},
-                                    tip.width(), tip.height(),
-                                    {screen.left(), screen.top(), screen.right() + 1,
-                                     screen.bottom() + 1});
+    const TipPoint p = PlaceMenuTip(
+        {item.left(), item.top(), item.right() + 1, item.bottom() + 1}, tip.width(), tip.height(),
+        {screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1});
     m_window->move(p.x, p.y);
 }
 

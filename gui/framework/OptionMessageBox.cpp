@@ -128,8 +128,8 @@ int ShowOnThisThread(QWidget* owner, QMessageBox::Icon icon, QMessageBox::Standa
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
         const QSize size = box.frameGeometry().size();
-        const ScreenPoint p = ClampToArea({x, y}, size.width(), size.height(), area.width(),
-                                          area.height());
+        const ScreenPoint p =
+            ClampToArea({x, y}, size.width(), size.height(), area.width(), area.height());
         box.move(area.left() + p.x, area.top() + p.y);
     }
     box.exec();
@@ -147,8 +147,8 @@ int OptionMessageBox(QWidget* owner, QMessageBox::Icon icon, QMessageBox::Standa
     if (!qApp)
         return QMessageBox::NoButton;
     if (QThread::currentThread() == qApp->thread())
-        return ShowOnThisThread(owner, icon, buttons, text, caption, options, checked, disabled,
-                                x, y);
+        return ShowOnThisThread(owner, icon, buttons, text, caption, options, checked, disabled, x,
+                                y);
     int result = QMessageBox::NoButton;
     QMetaObject::invokeMethod(
         qApp,

@@ -62,10 +62,8 @@ StoreRef OpenStore()
 std::optional<std::uint32_t> ToDword(const QVariant& stored)
 {
     switch (stored.typeId()) {
-    case QMetaType::Int:
-        return static_cast<std::uint32_t>(stored.toInt());
-    case QMetaType::UInt:
-        return stored.toUInt();
+    case QMetaType::Int: return static_cast<std::uint32_t>(stored.toInt());
+    case QMetaType::UInt: return stored.toUInt();
     case QMetaType::LongLong: {
         const qlonglong n = stored.toLongLong();
         if (n >= 0 && n <= 0xFFFFFFFFll)
@@ -85,8 +83,7 @@ std::optional<std::uint32_t> ToDword(const QVariant& stored)
             return n;
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

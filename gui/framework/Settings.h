@@ -28,15 +28,15 @@ class QComboBox;
 // count, left from a longer list, are neither read nor deleted.
 class CSettings {
 public:
-    HistoryList processHistory;                          // "Processes"
-    std::uint32_t killWait = 5;                          // "ProcessKillWait"
-    std::uint32_t waitForTermination = 1;                // "WaitProcessTermination"
-    std::uint32_t processCreatingOptions = 0;            // "ProcessCreatingOptions"
-    std::atomic<std::uint32_t> reportOnFailedTerm{1};   // "ReportOnFailedProcessTerm"; a kill
-                                                         // worker may clear it
-    std::uint32_t gridLines = 0;                         // "GridLines"
-    std::uint32_t showAppsOnly = 0;                      // "ShowAppsOnly"
-    HistoryList moduleHistory;                           // "FindedModules"
+    HistoryList processHistory;                        // "Processes"
+    std::uint32_t killWait = 5;                        // "ProcessKillWait"
+    std::uint32_t waitForTermination = 1;              // "WaitProcessTermination"
+    std::uint32_t processCreatingOptions = 0;          // "ProcessCreatingOptions"
+    std::atomic<std::uint32_t> reportOnFailedTerm{1};  // "ReportOnFailedProcessTerm"; a kill
+                                                       // worker may clear it
+    std::uint32_t gridLines = 0;                       // "GridLines"
+    std::uint32_t showAppsOnly = 0;                    // "ShowAppsOnly"
+    HistoryList moduleHistory;                         // "FindedModules"
 
     // False when the store cannot be read or holds nothing yet (the first run); the defaults
     // then stand.

@@ -28,7 +28,8 @@ std::vector<std::string> HeaderTexts(const QAbstractItemModel& model)
 {
     std::vector<std::string> out;
     for (int c = 0; c < model.columnCount(); ++c)
-        out.push_back(ExportCellText(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+        out.push_back(
+            ExportCellText(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
 }
 
@@ -99,9 +100,9 @@ bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)
     if (WriteListFile(*list.model(), dialog.GetPathName(), &error))
         return true;
     const std::string path = dialog.GetPathName().toStdString();
-    ShowWarningMessage(&list, QString::fromStdString(StrFormat(
-                                  LoadString(ids::IDS_CANNOT_WRITE).c_str(), path.c_str(),
-                                  error.toStdString().c_str())));
+    ShowWarningMessage(
+        &list, QString::fromStdString(StrFormat(LoadString(ids::IDS_CANNOT_WRITE).c_str(),
+                                                path.c_str(), error.toStdString().c_str())));
     return false;
 }
 
@@ -171,4 +172,3 @@ void AppendCopyItem(QMenu& menu)
     QAction* copy = menu.addAction(QString::fromStdString(TipOf(LoadString(cmd::ID_EDIT_COPY))));
     SetCommandOf(copy, cmd::ID_EDIT_COPY);
 }
-

@@ -123,7 +123,8 @@ public:
         std::vector<std::string> texts;
         texts.reserve(rows.size());
         for (const Row& r : rows)
-            texts.push_back(column < r.cells.size() ? r.cells[column].toStdString() : std::string());
+            texts.push_back(column < r.cells.size() ? r.cells[column].toStdString()
+                                                    : std::string());
         std::vector<std::size_t> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -148,7 +149,8 @@ public:
         if (column < 0 || column >= columnCount())
             return;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const std::vector<std::size_t> order = SortOrder(m_rows, column, direction, caseInsensitive);
+        const std::vector<std::size_t> order =
+            SortOrder(m_rows, column, direction, caseInsensitive);
         std::vector<int> newRowOf(m_rows.size());
         std::vector<Row> sorted;
         sorted.reserve(m_rows.size());
@@ -199,7 +201,8 @@ public:
                 }
             if (found >= 0) {
                 beginMoveRows({}, found, found, {}, at);
-                std::rotate(m_rows.begin() + at, m_rows.begin() + found, m_rows.begin() + found + 1);
+                std::rotate(m_rows.begin() + at, m_rows.begin() + found,
+                            m_rows.begin() + found + 1);
                 endMoveRows();
                 Update(at, std::move(rows[i]));
             } else {
@@ -214,10 +217,7 @@ protected:
     // Roles other than the display text (colours, fonts, tips); empty by default.
     virtual QVariant RowData(int /*row*/, int /*column*/, int /*role*/) const { return {}; }
     // Tells views that a row's look changed (marks, colours) without its cells changing.
-    void RowLookChanged(int row)
-    {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
+    void RowLookChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
 
 private:
     void Update(int at, Row&& row)

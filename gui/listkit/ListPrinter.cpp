@@ -91,7 +91,8 @@ int PrintListTable(QPrinter& printer, const QTableView& list, const QString& tit
             y += lineHeight;
         }
         painter.drawText(QRectF(0, area.height() - lineHeight, area.width(), lineHeight),
-                         Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Page %1").arg(pageNo));
+                         Qt::AlignHCenter | Qt::AlignVCenter,
+                         QStringLiteral("Page %1").arg(pageNo));
     } while (row < rows);
     painter.end();
     return pageNo;

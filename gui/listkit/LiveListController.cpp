@@ -30,8 +30,7 @@ std::optional<SortStateCodec::State> SortStateCodec::Decode(Stored stored, int c
 
 CLiveListController::CLiveListController(QTableView& list, SortStateCodec codec, QObject* parent)
     : QObject(parent), m_list(list), m_codec(std::move(codec))
-{
-}
+{}
 
 CLiveListController::~CLiveListController() = default;
 
@@ -83,7 +82,8 @@ void CLiveListController::Resort()
 {
     if (m_sortColumn >= 0 && m_model)
         SortListByColumn(&m_list, m_model, m_sortColumn,
-                         m_model->GetSortDirection(m_sortColumn, -1), IsCaseInsensitive(m_sortColumn));
+                         m_model->GetSortDirection(m_sortColumn, -1),
+                         IsCaseInsensitive(m_sortColumn));
 }
 
 void CLiveListController::RestoreSortState(bool sortNow)
@@ -124,17 +124,10 @@ bool CLiveListController::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
     switch (id) {
     case cmd::ID_REFRESH:
-    case cmd::ID_FILE_SAVE:
-        return true;
-    case cmd::ID_AUTO_UPDATE:
-        ui.SetCheck(m_autoUpdate);
-        return true;
-    case cmd::ID_AUTO_RESIZE:
-        ui.SetCheck(m_autoResize);
-        return true;
-    case cmd::ID_EDIT_COPY:
-        ui.Enable(CanCopyListText(m_list));
-        return true;
+    case cmd::ID_FILE_SAVE: return true;
+    case cmd::ID_AUTO_UPDATE: ui.SetCheck(m_autoUpdate); return true;
+    case cmd::ID_AUTO_RESIZE: ui.SetCheck(m_autoResize); return true;
+    case cmd::ID_EDIT_COPY: ui.Enable(CanCopyListText(m_list)); return true;
     default:
         if (const int rate = RateInterval(id)) {
             ui.SetRadio(rate == m_interval);
@@ -147,21 +140,13 @@ bool CLiveListController::QueryCommand(cmd::Id id, CCmdUI& ui)
 bool CLiveListController::RunCommand(cmd::Id id)
 {
     switch (id) {
-    case cmd::ID_REFRESH:
-        Refresh();
-        return true;
-    case cmd::ID_AUTO_UPDATE:
-        SetAutoUpdate(!m_autoUpdate);
-        return true;
-    case cmd::ID_AUTO_RESIZE:
-        m_autoResize = !m_autoResize;
-        return true;
+    case cmd::ID_REFRESH: Refresh(); return true;
+    case cmd::ID_AUTO_UPDATE: SetAutoUpdate(!m_autoUpdate); return true;
+    case cmd::ID_AUTO_RESIZE: m_autoResize = !m_autoResize; return true;
     case cmd::ID_FILE_SAVE:
         SaveListAsText(m_list, m_saveName ? m_saveName() : QString());
         return true;
-    case cmd::ID_EDIT_COPY:
-        CopyListText(m_list);
-        return true;
+    case cmd::ID_EDIT_COPY: CopyListText(m_list); return true;
     default:
         if (const int rate = RateInterval(id)) {
             m_interval = rate;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kArrowSize = 8;   // pixels, square
-constexpr int kArrowGap = 6;    // pixels between the text and the arrow
+constexpr int kArrowSize = 8;  // pixels, square
+constexpr int kArrowGap = 6;   // pixels between the text and the arrow
 
 // Text widths measured once per font and text. A refresh fits the columns of a long list every
 // second, and the names and paths in it are nearly always the ones measured before; measuring
@@ -108,8 +108,8 @@ void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->restore();
     if (logicalIndex != m_column || m_arrow == SortArrow::None || rect.width() <= 0)
         return;
-    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString()
-                                 : QString();
+    const QString text =
+        model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     const int textWidth = fontMetrics().horizontalAdvance(text);
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     int x = rect.left() + margin + textWidth + kArrowGap;

@@ -22,8 +22,7 @@
 
 CProcessCommands::CProcessCommands(CProcessView& view, CProcessEnum& processes, CSettings& settings)
     : QObject(&view), m_view(view), m_processes(processes), m_settings(settings)
-{
-}
+{}
 
 CProcessCommands::~CProcessCommands() = default;
 
@@ -33,11 +32,8 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_FILE_PRINT:
     case cmd::ID_FILE_PRINT_DIRECT:
     case cmd::ID_FILE_PRINT_PREVIEW:
-    case cmd::ID_FIND_MODULE:
-        return true;
-    case cmd::ID_SHOW_APPS_ONLY:
-        ui.SetCheck(m_settings.showAppsOnly != 0);
-        return true;
+    case cmd::ID_FIND_MODULE: return true;
+    case cmd::ID_SHOW_APPS_ONLY: ui.SetCheck(m_settings.showAppsOnly != 0); return true;
     case cmd::ID_KILL:
         ui.Enable(m_view.SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
         return true;
@@ -46,9 +42,7 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
         ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
         return true;
     }
-    case cmd::ID_PROPERTIES:
-        ui.Enable(m_view.SelectedRow() >= 0);
-        return true;
+    case cmd::ID_PROPERTIES: ui.Enable(m_view.SelectedRow() >= 0); return true;
     default:
         if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
             // Viewer items run from the context menu, not as commands, on the selected
@@ -74,9 +68,7 @@ bool CProcessCommands::RunCommand(cmd::Id id)
             PrintList(&SharedPrinter());
         return true;
     }
-    case cmd::ID_FILE_PRINT_DIRECT:
-        PrintList(&SharedPrinter());
-        return true;
+    case cmd::ID_FILE_PRINT_DIRECT: PrintList(&SharedPrinter()); return true;
     case cmd::ID_FILE_PRINT_PREVIEW: {
         QPrintPreviewDialog preview(&SharedPrinter(), &m_view);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
@@ -84,21 +76,14 @@ bool CProcessCommands::RunCommand(cmd::Id id)
         preview.exec();
         return true;
     }
-    case cmd::ID_KILL:
-        KillSelected();
-        return true;
-    case cmd::ID_NOTIFY:
-        NotifySelected();
-        return true;
+    case cmd::ID_KILL: KillSelected(); return true;
+    case cmd::ID_NOTIFY: NotifySelected(); return true;
     case cmd::ID_PROPERTIES:
         if (m_view.GetSelectedPid() != kNoProcess)
             ShowFileProperties(m_view.GetSelectedPath(), &m_view);
         return true;
-    case cmd::ID_FIND_MODULE:
-        FindModule();
-        return true;
-    default:
-        return false;
+    case cmd::ID_FIND_MODULE: FindModule(); return true;
+    default: return false;
     }
 }
 

@@ -82,8 +82,6 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
             return tip;
         return {};
     }
-    default:
-        (void)column;
-        return {};
+    default: (void)column; return {};
     }
 }

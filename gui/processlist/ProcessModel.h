@@ -40,7 +40,10 @@ public:
     // Sets a row's mark (bold until the next refresh).
     void SetMarked(int row, bool marked);
 
-    static bool IsCaseInsensitiveColumn(int column) { return column == ColModule || column == ColPath; }
+    static bool IsCaseInsensitiveColumn(int column)
+    {
+        return column == ColModule || column == ColPath;
+    }
     static RowKey KeyOf(const ProcessKey& k) { return {k.pid, k.startTime}; }
 
 protected:

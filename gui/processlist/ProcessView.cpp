@@ -116,7 +116,8 @@ void CProcessView::Refill()
         if (m_controller.AutoResize() && m_model.rowCount() > 0)
             FitColumns(this, -1);
         // What a rebuild leaves selected: the kept process alone, or nothing.
-        const int keptRow = (hadSelected && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
+        const int keptRow =
+            (hadSelected && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
         if (keptRow >= 0) {
             SelectOnly(keptRow);
         } else if (hadSelected) {
@@ -219,7 +220,8 @@ void CProcessView::currentChanged(const QModelIndex& current, const QModelIndex&
     m_selectionTimer.start(kSelectionSettleMs, this);
 }
 
-void CProcessView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void CProcessView::selectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
     if (m_filling)
@@ -276,9 +278,7 @@ void AddContextItems(QMenu& menu, const std::vector<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Separator:
-            menu.addSeparator();
-            break;
+        case MenuItem::Separator: menu.addSeparator(); break;
         case MenuItem::Popup:
             AddContextItems(*menu.addMenu(QString::fromUtf8(item.text)), item.items);
             break;

@@ -21,8 +21,7 @@
 
 CCustomToolBar::CCustomToolBar(const QString& title, CCommandRouter& router, QWidget* parent)
     : QToolBar(title, parent), m_router(router)
-{
-}
+{}
 
 CCustomToolBar::~CCustomToolBar()
 {
@@ -129,10 +128,10 @@ bool CCustomToolBar::eventFilter(QObject* watched, QEvent* event)
                 const QRect s = button->screen()->geometry();
                 const int barHeight = style()->pixelMetric(QStyle::PM_MenuBarItemSpacing) +
                                       fontMetrics().height() + 4;
-                const TipPoint p = PlaceDropDownMenu(
-                    {r.left(), r.top(), r.right() + 1, r.bottom() + 1},
-                    {s.left(), s.top(), s.right() + 1, s.bottom() + 1},
-                    static_cast<int>(menu->actions().size()), barHeight);
+                const TipPoint p =
+                    PlaceDropDownMenu({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                                      {s.left(), s.top(), s.right() + 1, s.bottom() + 1},
+                                      static_cast<int>(menu->actions().size()), barHeight);
                 menu->move(p.x, p.y);
             }
         }
@@ -173,8 +172,8 @@ QMenu* CCustomToolBar::CreateContextMenu(const QPoint& localPos, QAction** remov
         const std::uint32_t removeId = RemoveItemId(itemIds);
         if (removeId != 0) {
             menu->addSeparator();
-            QAction* remove = menu->addAction(QString::fromStdString(RemoveItemText(
-                GetRemoveText().toStdString(), LoadString(m_layout[index]))));
+            QAction* remove = menu->addAction(QString::fromStdString(
+                RemoveItemText(GetRemoveText().toStdString(), LoadString(m_layout[index]))));
             // The item has an id of its own so that the menu tooltips and tests can tell it.
             remove->setProperty("kesRemoveItemId", removeId);
             if (removeItem)

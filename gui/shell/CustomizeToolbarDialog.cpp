@@ -62,8 +62,7 @@ CCustomizeToolbarDialog::CCustomizeToolbarDialog(CCustomToolBar& toolBar, QWidge
             [this] { InsertButton(m_available->currentRow(), m_current->currentRow()); });
     connect(m_remove, &QPushButton::clicked, this,
             [this] { RemoveButton(m_current->currentRow()); });
-    connect(m_up, &QPushButton::clicked, this,
-            [this] { MoveButton(m_current->currentRow(), -1); });
+    connect(m_up, &QPushButton::clicked, this, [this] { MoveButton(m_current->currentRow(), -1); });
     connect(m_down, &QPushButton::clicked, this,
             [this] { MoveButton(m_current->currentRow(), 1); });
     connect(reset, &QPushButton::clicked, this, &CCustomizeToolbarDialog::ResetLayout);
@@ -127,8 +126,8 @@ bool CCustomizeToolbarDialog::InsertButton(int availableRow, int currentRow)
     if (m_toolBar.isFloating() || availableRow < 0 ||
         availableRow >= static_cast<int>(offered.size()))
         return false;
-    const std::size_t at = currentRow < 0 ? m_edit.Current().size()
-                                          : static_cast<std::size_t>(currentRow);
+    const std::size_t at =
+        currentRow < 0 ? m_edit.Current().size() : static_cast<std::size_t>(currentRow);
     if (!m_edit.Insert(at, offered[availableRow]))
         return false;
     Apply();

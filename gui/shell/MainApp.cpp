@@ -96,10 +96,8 @@ bool CMainApp::QueryCommand(cmd::Id id, CCmdUI&)
     case cmd::ID_APP_ABOUT:
     case cmd::ID_ON_INTERNET:
     case cmd::ID_FILE_PRINT_SETUP:
-    case cmd::ID_APP_EXIT:
-        return true;
-    default:
-        return false;
+    case cmd::ID_APP_EXIT: return true;
+    default: return false;
     }
 }
 
@@ -112,17 +110,15 @@ void CMainApp::RunCommand(cmd::Id id)
         break;
     }
     case cmd::ID_ON_INTERNET:
-        OpenAddress(QStringLiteral("http://") + QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
+        OpenAddress(QStringLiteral("http://") +
+                    QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
         break;
     case cmd::ID_FILE_PRINT_SETUP: {
         QPageSetupDialog setup(&SharedPrinter(), m_frame.get());
         setup.exec();
         break;
     }
-    case cmd::ID_APP_EXIT:
-        Exit();
-        break;
-    default:
-        break;
+    case cmd::ID_APP_EXIT: Exit(); break;
+    default: break;
     }
 }

@@ -41,9 +41,9 @@ namespace {
 constexpr int kIdleUpdateMs = 250;  // toolbar states and lock-key indicators
 
 const char* const kToolbarIcons[] = {
-    ":/icons/refresh.svg",   ":/icons/kill.svg",       ":/icons/autoupdate.svg",
-    ":/icons/autoresize.svg", ":/icons/appsonly.svg",  ":/icons/findmodule.svg",
-    ":/icons/internet.svg",  ":/icons/about.svg",
+    ":/icons/refresh.svg",    ":/icons/kill.svg",     ":/icons/autoupdate.svg",
+    ":/icons/autoresize.svg", ":/icons/appsonly.svg", ":/icons/findmodule.svg",
+    ":/icons/internet.svg",   ":/icons/about.svg",
 };
 
 }  // namespace
@@ -88,8 +88,8 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
 
     // The tray tip is the title without the "Applications Only" suffix.
     m_tray = new CFrameTrayIcon(this);
-    m_tray->SetTipText(QString::fromStdString(
-        MainTitle(LoadString(ids::IDS_MAIN_DOC_TEMPLATE), false, LoadString(cmd::ID_SHOW_APPS_ONLY))));
+    m_tray->SetTipText(QString::fromStdString(MainTitle(
+        LoadString(ids::IDS_MAIN_DOC_TEMPLATE), false, LoadString(cmd::ID_SHOW_APPS_ONLY))));
     m_tray->SetOwner(this);
     m_tray->SetRouter(m_router);
     m_tray->SetIcon(windowIcon());
@@ -120,7 +120,8 @@ std::vector<CCommandTarget*> CMainFrame::Route()
     std::vector<CCommandTarget*> route;
     // The bar whose list has the keyboard focus goes first: threads bar, then modules bar.
     const QWidget* focus = QApplication::focusWidget();
-    for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+    for (CListBar* bar :
+         {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
         if (bar && bar->isVisible() && focus && (focus == bar || bar->isAncestorOf(focus))) {
             route.push_back(bar);
             break;
@@ -137,14 +138,16 @@ void CMainFrame::CreateBars()
     links.selectedPid = [this] { return m_view->GetSelectedPid(); };
     links.selectedPath = [this] { return m_view->GetSelectedPath(); };
     links.markModule = [this](const QString& name) { return m_view->MarkModule(name); };
-    for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)}) {
+    for (CListBar* bar :
+         {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)}) {
         bar->SetLinks(links);
         bar->SetRouter(m_router);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
     }
     // The push: a settled selection fills the visible bars.
     connect(m_view, &CProcessView::ProcessSelected, this, [this](ProcessId pid) {
-        for (CListBar* bar : {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+        for (CListBar* bar :
+             {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
             if (bar->isVisible())
                 bar->OnProcessSelected(m_view, 1, pid);
     });
@@ -169,8 +172,8 @@ void CMainFrame::CreateToolBar()
     addToolBar(m_toolBar);
     std::vector<CCustomToolBar::ToolButtonDef> buttons;
     for (const ToolbarButton& b : MainToolbarButtons())
-        buttons.push_back({b.id, b.id == 0 ? QString()
-                                           : QString::fromLatin1(kToolbarIcons[b.picture])});
+        buttons.push_back(
+            {b.id, b.id == 0 ? QString() : QString::fromLatin1(kToolbarIcons[b.picture])});
     m_toolBar->LoadToolBar(buttons);
 }
 
@@ -283,37 +286,20 @@ void CMainFrame::MinimizeToTray(Qt::WindowStates previous)
 bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
     switch (id) {
-    case cmd::ID_GRID_LINES:
-        ui.SetCheck(GetSettings().gridLines != 0);
-        return true;
-    case cmd::ID_VIEW_MODULES:
-        ui.SetCheck(m_modulesBar->isVisible());
-        return true;
-    case cmd::ID_VIEW_THREADS:
-        ui.SetCheck(m_threadsBar->isVisible());
-        return true;
-    case cmd::ID_CUSTOMIZE_KEYBOARD:
-        ui.Enable(false);
-        return true;
-    case cmd::ID_VIEW_TOOLBAR:
-        ui.SetCheck(m_toolBar->isVisible());
-        return true;
-    case cmd::ID_CUSTOMIZE_TOOLBAR:
-        ui.Enable(m_toolBar->isVisible());
-        return true;
-    case cmd::ID_RESTORE:
-        return true;
-    case cmd::ID_VIEW_STATUS_BAR:
-        ui.SetCheck(statusBar()->isVisible());
-        return true;
+    case cmd::ID_GRID_LINES: ui.SetCheck(GetSettings().gridLines != 0); return true;
+    case cmd::ID_VIEW_MODULES: ui.SetCheck(m_modulesBar->isVisible()); return true;
+    case cmd::ID_VIEW_THREADS: ui.SetCheck(m_threadsBar->isVisible()); return true;
+    case cmd::ID_CUSTOMIZE_KEYBOARD: ui.Enable(false); return true;
+    case cmd::ID_VIEW_TOOLBAR: ui.SetCheck(m_toolBar->isVisible()); return true;
+    case cmd::ID_CUSTOMIZE_TOOLBAR: ui.Enable(m_toolBar->isVisible()); return true;
+    case cmd::ID_RESTORE: return true;
+    case cmd::ID_VIEW_STATUS_BAR: ui.SetCheck(statusBar()->isVisible()); return true;
     case cmd::ID_SEND_EMAIL:
     case cmd::ID_SUPPORT:
     case cmd::ID_FORUM:
     case cmd::ID_FILE_OPEN:
-    case cmd::ID_EXTERNAL_VIEWERS:
-        return true;
-    default:
-        return false;
+    case cmd::ID_EXTERNAL_VIEWERS: return true;
+    default: return false;
     }
 }
 
@@ -328,44 +314,24 @@ void CMainFrame::RunCommand(cmd::Id id)
         m_threadsBar->SetGridLines(s.gridLines != 0);
         break;
     }
-    case cmd::ID_VIEW_MODULES:
-        ToggleBar(m_modulesBar);
-        break;
-    case cmd::ID_VIEW_THREADS:
-        ToggleBar(m_threadsBar);
-        break;
-    case cmd::ID_VIEW_TOOLBAR:
-        m_toolBar->setVisible(!m_toolBar->isVisible());
-        break;
-    case cmd::ID_CUSTOMIZE_TOOLBAR:
-        m_toolBar->Customize();
-        break;
-    case cmd::ID_RESTORE:
-        m_tray->RemoveFromTray();
-        break;
-    case cmd::ID_VIEW_STATUS_BAR:
-        statusBar()->setVisible(!statusBar()->isVisible());
-        break;
+    case cmd::ID_VIEW_MODULES: ToggleBar(m_modulesBar); break;
+    case cmd::ID_VIEW_THREADS: ToggleBar(m_threadsBar); break;
+    case cmd::ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); break;
+    case cmd::ID_CUSTOMIZE_TOOLBAR: m_toolBar->Customize(); break;
+    case cmd::ID_RESTORE: m_tray->RemoveFromTray(); break;
+    case cmd::ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
     case cmd::ID_SEND_EMAIL:
-        OpenAddress(QString::fromStdString(BuildMailUrl(
-            KES_MAIL_ADDRESS, m_fileVersion.toStdString(),
-            GetOsNameWithBitness())));
+        OpenAddress(QString::fromStdString(
+            BuildMailUrl(KES_MAIL_ADDRESS, m_fileVersion.toStdString(), GetOsNameWithBitness())));
         break;
-    case cmd::ID_SUPPORT:
-        OpenAddress(QStringLiteral(KES_SUPPORT_URL));
-        break;
-    case cmd::ID_FORUM:
-        OpenAddress(QStringLiteral(KES_FORUM_URL));
-        break;
+    case cmd::ID_SUPPORT: OpenAddress(QStringLiteral(KES_SUPPORT_URL)); break;
+    case cmd::ID_FORUM: OpenAddress(QStringLiteral(KES_FORUM_URL)); break;
     case cmd::ID_FILE_OPEN: {
         CCreateProcessDialog dialog(this);
         dialog.exec();
         break;
     }
-    case cmd::ID_EXTERNAL_VIEWERS:
-        ConfigureViewers(this);
-        break;
-    default:
-        break;
+    case cmd::ID_EXTERNAL_VIEWERS: ConfigureViewers(this); break;
+    default: break;
     }
 }

@@ -108,9 +108,9 @@ bool AltTabIconWnd::CreateProxy(const ProxyParams& params)
     Proxies().insert(target, record);
     // The entry goes with its target.
     QObject::connect(target, &QObject::destroyed, proxy, [target] { DropRecord(target); });
-    proxy->setWindowTitle(QString::fromStdString(
-        AltTabTitle(target->windowTitle().toStdString(), params.titleOverride.toStdString(),
-                    params.titleSuffix.toStdString())));
+    proxy->setWindowTitle(QString::fromStdString(AltTabTitle(target->windowTitle().toStdString(),
+                                                             params.titleOverride.toStdString(),
+                                                             params.titleSuffix.toStdString())));
     proxy->setWindowIcon(target->windowIcon());
     proxy->setGeometry(-2000, -2000, 10, 10);
     proxy->show();

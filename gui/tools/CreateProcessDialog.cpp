@@ -137,4 +137,3 @@ void CCreateProcessDialog::Browse()
     if (!path.isEmpty())
         AddBrowsedPath(path);
 }
-

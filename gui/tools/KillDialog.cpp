@@ -43,8 +43,7 @@ class CGuiKillHost final : public CKillRequestHost {
 public:
     CGuiKillHost(QDialog* dialog, QWidget* list, std::function<void()> refresh)
         : m_dialog(dialog), m_list(list), m_refresh(std::move(refresh))
-    {
-    }
+    {}
 
     bool DialogExists() override
     {
@@ -236,4 +235,3 @@ void CKillDialog::showEvent(QShowEvent* event)
         return;
     move(Placement(m_wanted, frameGeometry().size(), s->availableGeometry()));
 }
-

@@ -18,7 +18,8 @@ void AppendViewerMenu(QMenu* menu, cmd::Id firstId, cmd::Id lastId)
     menu->addSeparator();
     for (std::size_t i = 0; i < list.Size(); ++i) {
         const cmd::Id id = firstId + static_cast<cmd::Id>(i);
-        QAction* action = menu->addAction(QString::fromStdString(list.entries[i].EffectiveMenuText()));
+        QAction* action =
+            menu->addAction(QString::fromStdString(list.entries[i].EffectiveMenuText()));
         SetCommandOf(action, id);
         action->setEnabled(id <= lastId);
     }
@@ -35,9 +36,9 @@ bool RunViewerCommand(cmd::Id id, const ViewerContext& context, QWidget* owner, 
     const ViewerEntry entry = list.entries[index];
     const ViewerLaunch launch = RunViewer(entry, context);
     if (!launch.started) {
-        QMessageBox box(QMessageBox::Critical, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
-                        QString::fromStdString(ViewerFailureText(entry, launch)), QMessageBox::Ok,
-                        owner);
+        QMessageBox box(
+            QMessageBox::Critical, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+            QString::fromStdString(ViewerFailureText(entry, launch)), QMessageBox::Ok, owner);
         box.exec();
     }
     return true;

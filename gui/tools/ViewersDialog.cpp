@@ -198,8 +198,8 @@ void CViewersDialog::RemoveViewer()
     const int index = SelectedEntry();
     if (index < 0)
         return;
-    const QString prompt = ToQt(
-        StrFormat(LoadString(ids::IDS_REMOVE_HANDLER_PROMPT).c_str(), m_combo->itemText(index).toStdString().c_str()));
+    const QString prompt = ToQt(StrFormat(LoadString(ids::IDS_REMOVE_HANDLER_PROMPT).c_str(),
+                                          m_combo->itemText(index).toStdString().c_str()));
     QMessageBox box(QMessageBox::Question, ToQt(LoadString(ids::IDS_APP_TITLE)), prompt,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Ok)

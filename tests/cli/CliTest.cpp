@@ -103,9 +103,15 @@ TEST(Cli, ProcessesListsASleepingChild)
     EXPECT_EQ(lines[1], std::string(lines[0].size(), '-'));
 
     const std::vector<std::string> expected = {
-        std::to_string(sleeper.pid()), "sleep", "/usr/bin/sleep", std::to_string(::getpid()),
-        "1", PriorityClassText(StartingPriorityClass()),
-        std::to_string(ClassBasePriority(StartingPriorityClass())), "0", "Not Defined"};
+        std::to_string(sleeper.pid()),
+        "sleep",
+        "/usr/bin/sleep",
+        std::to_string(::getpid()),
+        "1",
+        PriorityClassText(StartingPriorityClass()),
+        std::to_string(ClassBasePriority(StartingPriorityClass())),
+        "0",
+        "Not Defined"};
     bool found = false;
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const std::vector<std::string> cells = SplitCells(lines[i]);

@@ -146,8 +146,8 @@ protected:
     int WaitForExit(std::chrono::seconds limit)
     {
         int status = 0;
-        const bool ended = WaitFor(
-            [&] { return ::waitpid(m_program, &status, WNOHANG) == m_program; }, limit);
+        const bool ended =
+            WaitFor([&] { return ::waitpid(m_program, &status, WNOHANG) == m_program; }, limit);
         if (!ended)
             return -1;
         m_program = -1;
@@ -159,8 +159,8 @@ protected:
     void ExpectSessionSaved()
     {
         const std::string stored = ReadFile(StoreFile());
-        for (const char* value : {"GridLines=1", "ProcessKillWait=5", "KesSortCol=", "BarState=",
-                                  "ToolBarButtonsState="})
+        for (const char* value : {"GridLines=1", "ProcessKillWait=5",
+                                  "KesSortCol=", "BarState=", "ToolBarButtonsState="})
             EXPECT_NE(stored.find(value), std::string::npos) << value << " missing in\n"
                                                              << stored.substr(0, 400);
     }
@@ -237,7 +237,8 @@ TEST_P(SessionEnd, SignalEndsTheProgramThroughItsExitThatSavesTheSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
-                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}),
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM},
+                                         SignalCase{"SIGINT", SIGINT}),
                          [](const testing::TestParamInfo<SignalCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -248,8 +249,8 @@ TEST_F(ProgramExit, TrayMenuExitEndsTheProgramAndSavesTheSettings)
 {
     if (Capture("command -v trayer").empty() || Capture("command -v xdotool").empty())
         GTEST_SKIP() << "needs trayer and xdotool";
-    m_trayer = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                      "--width", "100"});
+    m_trayer = Spawn(
+        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"});
     ASSERT_GT(m_trayer, 0);
     ASSERT_TRUE(WaitFor([] { return !FindWindows("\"panel\": (\"panel\" \"trayer\")").empty(); },
                         std::chrono::seconds(10)));

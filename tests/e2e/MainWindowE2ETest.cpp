@@ -32,7 +32,8 @@ std::string FindWindow(const std::string& title)
     const std::size_t lineStart = tree.rfind('\n', at) + 1;
     std::size_t i = tree.find("0x", lineStart);
     std::size_t j = i;
-    while (j < tree.size() && (std::isxdigit(static_cast<unsigned char>(tree[j])) || tree[j] == 'x'))
+    while (j < tree.size() &&
+           (std::isxdigit(static_cast<unsigned char>(tree[j])) || tree[j] == 'x'))
         ++j;
     return tree.substr(i, j - i);
 }

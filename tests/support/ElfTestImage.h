@@ -14,7 +14,13 @@ inline std::vector<std::uint8_t> MakeElf(std::uint16_t type, std::uint64_t entry
         for (int i = 0; i < width; ++i)
             f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    f[0] = 0x7F; f[1] = 'E'; f[2] = 'L'; f[3] = 'F'; f[4] = 2; f[5] = 1; f[6] = 1;
+    f[0] = 0x7F;
+    f[1] = 'E';
+    f[2] = 'L';
+    f[3] = 'F';
+    f[4] = 2;
+    f[5] = 1;
+    f[6] = 1;
     put(16, type, 2);
     put(24, entry, 8);
     put(32, 64, 8);

@@ -66,8 +66,8 @@ private:
     bool m_mounted = false;
 };
 
-#define KES_NEED_FULL_FOLDER(folder)                  \
-    do {                                              \
-        if (!(folder).Mounted())                      \
-            GTEST_SKIP() << (folder).Reason();        \
+#define KES_NEED_FULL_FOLDER(folder)                                                               \
+    do {                                                                                           \
+        if (!(folder).Mounted())                                                                   \
+            GTEST_SKIP() << (folder).Reason();                                                     \
     } while (0)

@@ -18,7 +18,7 @@ public:
     ModuleChild& operator=(const ModuleChild&) = delete;
 
     pid_t pid() const { return m_pid; }
-    std::uint64_t entry() const { return m_entry; }         // its getauxval(AT_ENTRY)
+    std::uint64_t entry() const { return m_entry; }  // its getauxval(AT_ENTRY)
     std::uint64_t libraryBase() const { return m_libBase; }
 
 private:

@@ -45,8 +45,8 @@ inline Bytes Utf16(const std::u16string& text, bool terminate = true)
 }
 
 // One block: length, value length, type, key, value, children, each part aligned to 32 bits.
-inline Bytes Node(const std::u16string& key, const Bytes& value, std::uint16_t valueLength, std::uint16_t type,
-                  const std::vector<Bytes>& children = {})
+inline Bytes Node(const std::u16string& key, const Bytes& value, std::uint16_t valueLength,
+                  std::uint16_t type, const std::vector<Bytes>& children = {})
 {
     Bytes b(6, 0);
     const Bytes k = Utf16(key);

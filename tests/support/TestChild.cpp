@@ -39,8 +39,7 @@ TestChild TestChild::Program(std::vector<std::string> argv, bool waitReady)
     return c;
 }
 
-TestChild::TestChild(TestChild&& other) noexcept
-    : m_pid(other.m_pid), m_reaped(other.m_reaped)
+TestChild::TestChild(TestChild&& other) noexcept : m_pid(other.m_pid), m_reaped(other.m_reaped)
 {
     other.m_pid = -1;
 }
@@ -150,14 +149,16 @@ std::uint32_t StartingPriorityClass()
     ::sched_getparam(0, &param);
     const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
     return PriorityClassFromSched({static_cast<std::uint32_t>(policy),
-                                   static_cast<std::uint32_t>(param.sched_priority), StartingNice()});
+                                   static_cast<std::uint32_t>(param.sched_priority),
+                                   StartingNice()});
 }
 
 ThreadKey ThreadKeyOf(pid_t pid, pid_t tid)
 {
     std::string text;
     ProcStat st;
-    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    const std::string path =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
     if (!ReadWholeFile(path, text) || !ParseProcStat(text, st))
         return {};
     return {static_cast<ProcessId>(pid), static_cast<ThreadId>(tid), st.startTime};

@@ -27,7 +27,9 @@ bool ReadFileCapped(const std::string& path, std::uint64_t cap, std::string& tex
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -41,7 +43,8 @@ bool InMergedFolder(std::string_view path)
     const std::string_view first = rest.substr(0, rest.find('/'));
     if (first.size() == rest.size())
         return false;
-    for (const std::string_view folder : {"bin", "sbin", "lib", "lib32", "lib64", "libx32", "libo32"}) {
+    for (const std::string_view folder :
+         {"bin", "sbin", "lib", "lib32", "lib64", "libx32", "libo32"}) {
         if (first == folder)
             return true;
     }
@@ -156,7 +159,8 @@ void CDebianPackageDb::BuildIndex()
 
     std::vector<std::string> lists;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_root + "/info", ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(m_root + "/info", ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() > 5 && name.ends_with(".list"))
             lists.push_back(name);
@@ -193,28 +197,33 @@ void CDebianPackageDb::BuildIndex()
             // Offsets are 32-bit: the index stops growing at 4 GiB of paths.
             if (line.empty() || line.front() != '/' || m_pathText.size() + line.size() > UINT32_MAX)
                 continue;
-            m_paths.push_back({static_cast<std::uint32_t>(m_pathText.size()), static_cast<std::uint32_t>(line.size()), packageIndex});
+            m_paths.push_back({static_cast<std::uint32_t>(m_pathText.size()),
+                               static_cast<std::uint32_t>(line.size()), packageIndex});
             m_pathText.append(line);
         }
     }
     const std::string& all = m_pathText;
-    std::stable_sort(m_paths.begin(), m_paths.end(), [&all](const PathEntry& a, const PathEntry& b) {
-        return std::string_view(all).substr(a.offset, a.length) < std::string_view(all).substr(b.offset, b.length);
-    });
+    std::stable_sort(m_paths.begin(), m_paths.end(),
+                     [&all](const PathEntry& a, const PathEntry& b) {
+                         return std::string_view(all).substr(a.offset, a.length) <
+                                std::string_view(all).substr(b.offset, b.length);
+                     });
 }
 
 const CDebianPackageDb::PathEntry* CDebianPackageDb::Find(std::string_view path) const
 {
     const std::string_view all(m_pathText);
-    const auto it = std::lower_bound(m_paths.begin(), m_paths.end(), path, [all](const PathEntry& e, std::string_view p) {
-        return all.substr(e.offset, e.length) < p;
-    });
+    const auto it = std::lower_bound(m_paths.begin(), m_paths.end(), path,
+                                     [all](const PathEntry& e, std::string_view p) {
+                                         return all.substr(e.offset, e.length) < p;
+                                     });
     if (it == m_paths.end() || all.substr(it->offset, it->length) != path)
         return nullptr;
     return &*it;
 }
 
-CDebianPackageDb::Result CDebianPackageDb::FindOwner(const std::string& path, DebianPackage& package, bool waitForIndex)
+CDebianPackageDb::Result CDebianPackageDb::FindOwner(const std::string& path,
+                                                     DebianPackage& package, bool waitForIndex)
 {
     {
         std::unique_lock lock(m_mutex);

@@ -13,14 +13,14 @@ class CByteSource;
 struct ElfHeader {
     bool is64 = false;
     bool bigEndian = false;
-    std::uint16_t type = 0;        // e_type
-    std::uint64_t entry = 0;       // e_entry
-    std::uint64_t phoff = 0;       // e_phoff
-    std::uint64_t shoff = 0;       // e_shoff
-    std::uint16_t phentsize = 0;   // e_phentsize
-    std::uint16_t phnum = 0;       // e_phnum
-    std::uint16_t shentsize = 0;   // e_shentsize
-    std::uint16_t shnum = 0;       // e_shnum
+    std::uint16_t type = 0;       // e_type
+    std::uint64_t entry = 0;      // e_entry
+    std::uint64_t phoff = 0;      // e_phoff
+    std::uint64_t shoff = 0;      // e_shoff
+    std::uint16_t phentsize = 0;  // e_phentsize
+    std::uint16_t phnum = 0;      // e_phnum
+    std::uint16_t shentsize = 0;  // e_shentsize
+    std::uint16_t shnum = 0;      // e_shnum
 
     // Bytes of an address-sized field, and of the fields this program reads of one program
     // header (Elf32_Phdr/Elf64_Phdr) and one section header (Elf32_Shdr/Elf64_Shdr).
@@ -31,12 +31,12 @@ struct ElfHeader {
 
 // The fields of one program header entry.
 struct ElfProgramHeader {
-    std::uint32_t type = 0;      // p_type
-    std::uint64_t offset = 0;    // p_offset
-    std::uint64_t vaddr = 0;     // p_vaddr
-    std::uint64_t filesz = 0;    // p_filesz
-    std::uint64_t memsz = 0;     // p_memsz
-    std::uint64_t align = 0;     // p_align
+    std::uint32_t type = 0;    // p_type
+    std::uint64_t offset = 0;  // p_offset
+    std::uint64_t vaddr = 0;   // p_vaddr
+    std::uint64_t filesz = 0;  // p_filesz
+    std::uint64_t memsz = 0;   // p_memsz
+    std::uint64_t align = 0;   // p_align
 };
 
 // The fields of one section header entry.
@@ -60,10 +60,10 @@ bool ReadElfSectionHeader(const CByteSource& file, const ElfHeader& header, std:
 // What the module list needs from an ELF image: its type, entry point and the span of its
 // loadable segments, as the file gives them (before relocation).
 struct ElfImageFacts {
-    std::uint16_t type = 0;         // e_type: 2 executable, 3 shared object or PIE
-    std::uint64_t entry = 0;        // e_entry; 0 in most libraries
-    std::uint64_t loadStart = 0;    // lowest p_vaddr of a PT_LOAD segment
-    std::uint64_t loadEnd = 0;      // highest p_vaddr + p_memsz of one
+    std::uint16_t type = 0;       // e_type: 2 executable, 3 shared object or PIE
+    std::uint64_t entry = 0;      // e_entry; 0 in most libraries
+    std::uint64_t loadStart = 0;  // lowest p_vaddr of a PT_LOAD segment
+    std::uint64_t loadEnd = 0;    // highest p_vaddr + p_memsz of one
     bool hasLoad = false;
 };
 

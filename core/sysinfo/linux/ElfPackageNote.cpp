@@ -52,8 +52,10 @@ std::optional<std::string> FindPackageNote(const CByteSource& file, const ElfHea
         const std::uint64_t descStart = pad(nameStart + nameSize);
         if (descStart > size || descSize > size - descStart)
             break;
-        if (type == kFdoPackagingMetadataNote && nameSize == 4 && std::memcmp(&bytes[nameStart], "FDO", 4) == 0) {
-            std::string json(reinterpret_cast<const char*>(&bytes[descStart]), static_cast<std::size_t>(descSize));
+        if (type == kFdoPackagingMetadataNote && nameSize == 4 &&
+            std::memcmp(&bytes[nameStart], "FDO", 4) == 0) {
+            std::string json(reinterpret_cast<const char*>(&bytes[descStart]),
+                             static_cast<std::size_t>(descSize));
             while (!json.empty() && json.back() == '\0')
                 json.pop_back();
             return json;
@@ -67,9 +69,9 @@ std::optional<std::string> FindPackageNote(const CByteSource& file, const ElfHea
 
 // The areas of a header table: (offset, size, align) of each entry of the wanted type; also
 // reports whether an entry of type alsoSeen is present.
-bool ReadTable(const CByteSource& file, const ElfHeader& header, std::uint64_t offset, std::uint64_t count,
-               std::uint64_t entrySize, bool sections, std::uint32_t wanted, std::uint32_t alsoSeen,
-               std::vector<NoteArea>& areas, bool& seen)
+bool ReadTable(const CByteSource& file, const ElfHeader& header, std::uint64_t offset,
+               std::uint64_t count, std::uint64_t entrySize, bool sections, std::uint32_t wanted,
+               std::uint32_t alsoSeen, std::vector<NoteArea>& areas, bool& seen)
 {
     const std::size_t needed = sections ? header.SectionHeaderSize() : header.ProgramHeaderSize();
     if (count == 0 || offset == 0)
@@ -109,7 +111,8 @@ public:
 
     void SkipSpace()
     {
-        while (m_pos < m_text.size() && std::strchr(" \t\r\n", m_text[m_pos]) != nullptr && m_text[m_pos] != '\0')
+        while (m_pos < m_text.size() && std::strchr(" \t\r\n", m_text[m_pos]) != nullptr &&
+               m_text[m_pos] != '\0')
             ++m_pos;
     }
     bool AtEnd() const { return m_pos >= m_text.size(); }
@@ -170,8 +173,7 @@ public:
                 AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit);
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
         }
         return false;
@@ -263,9 +265,11 @@ private:
             }
         }
         const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && std::strchr("+-.0123456789eE", m_text[m_pos]) != nullptr && m_text[m_pos] != '\0')
+        while (m_pos < m_text.size() && std::strchr("+-.0123456789eE", m_text[m_pos]) != nullptr &&
+               m_text[m_pos] != '\0')
             ++m_pos;
-        return m_pos > start && (m_text[start] == '-' || (m_text[start] >= '0' && m_text[start] <= '9'));
+        return m_pos > start &&
+               (m_text[start] == '-' || (m_text[start] >= '0' && m_text[start] <= '9'));
     }
 
     std::string_view m_text;
@@ -309,7 +313,8 @@ std::optional<ElfFileFacts> ReadElfFileFacts(std::span<const std::uint8_t> file)
     return ReadElfFileFacts(CMemoryBytes(file));
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseJsonObjectStrings(std::string_view text)
+std::optional<std::vector<std::pair<std::string, std::string>>>
+ParseJsonObjectStrings(std::string_view text)
 {
     CJsonScanner json(text);
     std::vector<std::pair<std::string, std::string>> members;

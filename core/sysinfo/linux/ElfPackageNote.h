@@ -47,7 +47,8 @@ struct PackageMetadata {
 // The string members of a JSON object, in text order ("\uXXXX" escapes and surrogate pairs
 // decoded to UTF-8; other members are skipped, nested up to 32 levels). nullopt for text that is
 // not one well-formed object; white space may follow it.
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseJsonObjectStrings(std::string_view text);
+std::optional<std::vector<std::pair<std::string, std::string>>>
+ParseJsonObjectStrings(std::string_view text);
 
 // The members of a package note's JSON text; nullopt when it is no object or names no package.
 std::optional<PackageMetadata> ParsePackageMetadata(std::string_view json);

@@ -24,7 +24,8 @@ public:
         auto* bytes = static_cast<unsigned char*>(out);
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t n = pread(m_fd.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
+            const ssize_t n =
+                pread(m_fd.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
             // A file cut short after it was opened ends the read as a failure.

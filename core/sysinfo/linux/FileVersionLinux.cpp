@@ -22,7 +22,8 @@ std::uint32_t FileTypeOf(const ElfFileFacts& facts)
 
 // The package note in the file itself first (our own binaries, distributions that write it), then
 // the package that installed the file.
-PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIndexWait wait, PlatformVersionData& data)
+PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIndexWait wait,
+                                              PlatformVersionData& data)
 {
     std::optional<ElfFileFacts> facts;
     if (const auto file = OpenFileBytes(path))
@@ -43,10 +44,8 @@ PlatformVersionResult ReadPlatformVersionData(const std::string& path, PackageIn
         data.version = package.version;
         data.description = package.summary;
         return PlatformVersionResult::Found;
-    case CDebianPackageDb::Result::NotReady:
-        return PlatformVersionResult::Pending;
-    case CDebianPackageDb::Result::NotFound:
-        break;
+    case CDebianPackageDb::Result::NotReady: return PlatformVersionResult::Pending;
+    case CDebianPackageDb::Result::NotFound: break;
     }
     return PlatformVersionResult::NotFound;
 }

@@ -30,7 +30,8 @@
 #include "util/posix/UniqueFd.h"
 
 CLinuxModuleEnum::CLinuxModuleEnum(std::string procRoot)
-    : m_procRoot(std::move(procRoot)), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
+    : m_procRoot(std::move(procRoot)),
+      m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
 {
     if (m_pageSize == 0 || m_pageSize > (1u << 30))
         m_pageSize = 4096;
@@ -138,7 +139,8 @@ bool CLinuxModuleEnum::MatchesModule(const std::string& pattern, ProcessId pid)
             const std::string_view line = text.substr(pos, eol - pos);
             pos = eol + 1;
             const std::size_t blank = line.find(' ');
-            if (blank == std::string_view::npos || blank + 3 >= line.size() || line[blank + 3] != 'x')
+            if (blank == std::string_view::npos || blank + 3 >= line.size() ||
+                line[blank + 3] != 'x')
                 continue;
             const std::size_t slash = line.find('/', blank);
             if (slash == std::string_view::npos)

@@ -11,7 +11,7 @@
 
 // One module of one process as /proc/PID/maps shows it.
 struct LinuxModule {
-    std::uint64_t device = 0;   // makedev(major, minor) of the maps line
+    std::uint64_t device = 0;  // makedev(major, minor) of the maps line
     std::uint64_t inode = 0;
     std::string path;           // the file's own, decoded from maps (DecodeMapsPath)
     bool deleted = false;       // maps says " (deleted)": replaced or removed since mapped

@@ -41,7 +41,7 @@ std::int32_t ThreadBasePriority(std::uint32_t processClass, const SchedState& th
 
 // What a class is set as; false for a value that is not a class.
 struct SchedTarget {
-    bool realTime = false;         // SCHED_RR with rtPriority, else a nice class
+    bool realTime = false;  // SCHED_RR with rtPriority, else a nice class
     std::uint32_t rtPriority = 0;
     std::int32_t nice = 0;
 };

@@ -112,8 +112,7 @@ bool WaitPidfd(int pidfd, std::int64_t timeoutMs)
 
 CLinuxProcessControl::CLinuxProcessControl(std::string procRoot, CWindowServices& windows)
     : m_procRoot(std::move(procRoot)), m_windows(windows)
-{
-}
+{}
 
 int CLinuxProcessControl::OpenProcess(const ProcessKey& process, ProcStat* stat)
 {

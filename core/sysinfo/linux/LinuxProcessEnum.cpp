@@ -39,8 +39,7 @@ std::vector<std::string> CLinuxProcessEnum::DefaultSystemDirs()
 
 CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::string> systemDirs)
     : CLinuxProcessEnum(std::move(procRoot), std::move(systemDirs), GetWindowServices())
-{
-}
+{}
 
 CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::string> systemDirs,
                                      CWindowServices& windows)
@@ -153,9 +152,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         e.name = st.comm;
         if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
             const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
-            const bool agrees = st.comm.size() >= 15
-                                    ? base.starts_with(st.comm)
-                                    : base == st.comm;
+            const bool agrees = st.comm.size() >= 15 ? base.starts_with(st.comm) : base == st.comm;
             if (!base.empty() && !st.comm.empty() && agrees)
                 e.name.assign(base);
         }
@@ -187,8 +184,7 @@ bool CLinuxProcessEnum::CanRequestClose(ProcessId pid)
     return ::CanRequestClose(m_windows, pid);
 }
 
-bool CLinuxProcessEnum::EndProcess(const ProcessKey& process, bool polite,
-                                   std::int32_t waitSeconds)
+bool CLinuxProcessEnum::EndProcess(const ProcessKey& process, bool polite, std::int32_t waitSeconds)
 {
     return m_control.EndProcess(process, polite, waitSeconds);
 }

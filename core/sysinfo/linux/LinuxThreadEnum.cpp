@@ -37,14 +37,12 @@ bool IsThreadOfKey(const ThreadKey& thread, const std::string& dir, std::string&
 
 CLinuxThreadEnum::CLinuxThreadEnum(std::string procRoot)
     : CLinuxThreadEnum(std::move(procRoot), GetWindowServices(), GetThreadHolder())
-{
-}
+{}
 
 CLinuxThreadEnum::CLinuxThreadEnum(std::string procRoot, CWindowServices& windows,
                                    CThreadHolder& holder)
     : m_procRoot(std::move(procRoot)), m_windows(windows), m_holder(holder)
-{
-}
+{}
 
 ThreadId CLinuxThreadEnum::First(ProcessId pid)
 {
@@ -52,7 +50,8 @@ ThreadId CLinuxThreadEnum::First(ProcessId pid)
     m_cursor = 0;
     const std::string dir = m_procRoot + "/" + std::to_string(pid);
     ProcStat main;
-    if (pid == kNoProcess || !ReadNonEmpty(dir + "/stat", m_buffer) || !ParseProcStat(m_buffer, main))
+    if (pid == kNoProcess || !ReadNonEmpty(dir + "/stat", m_buffer) ||
+        !ParseProcStat(m_buffer, main))
         return kNoThread;
     const std::uint32_t processClass =
         PriorityClassFromSched({main.policy, main.rtPriority, main.nice});
@@ -109,7 +108,8 @@ bool CLinuxThreadEnum::IsOpenThreadAvailable()
 ProcessId CLinuxThreadEnum::OwnerOf(ThreadId tid)
 {
     ProcStatus st;
-    if (tid == kNoThread || !ReadNonEmpty(m_procRoot + "/" + std::to_string(tid) + "/status", m_buffer) ||
+    if (tid == kNoThread ||
+        !ReadNonEmpty(m_procRoot + "/" + std::to_string(tid) + "/status", m_buffer) ||
         !ParseProcStatus(m_buffer, st) || st.tgid < 0)
         return kNoProcess;
     return static_cast<ProcessId>(st.tgid);
@@ -144,8 +144,8 @@ bool CLinuxThreadEnum::CanOpenThread(const ThreadKey& thread)
     if (st.tgid == ::getpid())
         return false;
     // TracerPid names the tracing thread; ours is the holder's thread.
-    if (st.tracerPid > 0 && OwnerOf(static_cast<ThreadId>(st.tracerPid)) !=
-                                static_cast<ProcessId>(::getpid()))
+    if (st.tracerPid > 0 &&
+        OwnerOf(static_cast<ThreadId>(st.tracerPid)) != static_cast<ProcessId>(::getpid()))
         return false;
     return UniqueFd(::open((dir + "/mem").c_str(), O_RDONLY | O_CLOEXEC)).valid();
 }

@@ -23,8 +23,8 @@ std::string UnquoteValue(std::string_view value)
         const char c = value[i];
         if (c == '"') {
             for (++i; i < value.size() && value[i] != '"'; ++i) {
-                if (value[i] == '\\' && i + 1 < value.size()
-                    && std::strchr("\\\"$`", value[i + 1]) != nullptr)
+                if (value[i] == '\\' && i + 1 < value.size() &&
+                    std::strchr("\\\"$`", value[i + 1]) != nullptr)
                     ++i;
                 out += value[i];
             }
@@ -80,7 +80,8 @@ std::string ReadOsName(const std::string& root)
     // etc/os-release, when present, is used alone; usr/lib/os-release is the vendor's fallback.
     std::string content;
     std::string name;
-    if (ReadWholeFile(root + "/etc/os-release", content) || ReadWholeFile(root + "/usr/lib/os-release", content))
+    if (ReadWholeFile(root + "/etc/os-release", content) ||
+        ReadWholeFile(root + "/usr/lib/os-release", content))
         name = ParseOsReleasePrettyName(content);
     if (!name.empty())
         return name;

@@ -21,7 +21,8 @@ bool Number(std::string_view s, std::size_t& pos, unsigned base, std::uint64_t& 
     std::uint64_t v = 0;
     std::size_t n = 0;
     while (pos < s.size()) {
-        const int d = base == 16 ? HexDigit(s[pos]) : (s[pos] >= '0' && s[pos] <= '9' ? s[pos] - '0' : -1);
+        const int d =
+            base == 16 ? HexDigit(s[pos]) : (s[pos] >= '0' && s[pos] <= '9' ? s[pos] - '0' : -1);
         if (d < 0)
             break;
         if (++n > maxDigits)
@@ -75,8 +76,7 @@ bool ParseMapsLine(std::string_view s, MapsLine& out)
     p += 4;
     if (!Blanks(s, p) || !Number(s, p, 16, out.offset) || !Blanks(s, p) ||
         !Number(s, p, 16, major) || !Take(s, p, ':') || !Number(s, p, 16, minor) ||
-        major > UINT32_MAX || minor > UINT32_MAX || !Blanks(s, p) ||
-        !Number(s, p, 10, out.inode))
+        major > UINT32_MAX || minor > UINT32_MAX || !Blanks(s, p) || !Number(s, p, 10, out.inode))
         return false;
     out.devMajor = static_cast<std::uint32_t>(major);
     out.devMinor = static_cast<std::uint32_t>(minor);

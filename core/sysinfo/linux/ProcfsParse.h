@@ -9,19 +9,19 @@
 
 // /proc/PID/stat (and /proc/PID/task/TID/stat). Field numbers as in proc(5).
 struct ProcStat {
-    std::int32_t pid = 0;             // 1
-    std::string comm;                 // 2, without the parentheses; may hold any byte
-    char state = '?';                 // 3
-    std::int32_t ppid = 0;            // 4
-    std::uint32_t flags = 0;          // 9, PF_* of the kernel
-    std::uint64_t utime = 0;          // 14, clock ticks
-    std::uint64_t stime = 0;          // 15, clock ticks
-    std::int32_t priority = 0;        // 18
-    std::int32_t nice = 0;            // 19
-    std::int32_t numThreads = 0;      // 20
-    std::uint64_t startTime = 0;      // 22, clock ticks since boot
-    std::uint32_t rtPriority = 0;     // 40
-    std::uint32_t policy = 0;         // 41, SCHED_*
+    std::int32_t pid = 0;          // 1
+    std::string comm;              // 2, without the parentheses; may hold any byte
+    char state = '?';              // 3
+    std::int32_t ppid = 0;         // 4
+    std::uint32_t flags = 0;       // 9, PF_* of the kernel
+    std::uint64_t utime = 0;       // 14, clock ticks
+    std::uint64_t stime = 0;       // 15, clock ticks
+    std::int32_t priority = 0;     // 18
+    std::int32_t nice = 0;         // 19
+    std::int32_t numThreads = 0;   // 20
+    std::uint64_t startTime = 0;   // 22, clock ticks since boot
+    std::uint32_t rtPriority = 0;  // 40
+    std::uint32_t policy = 0;      // 41, SCHED_*
 };
 
 inline constexpr std::uint32_t kPfKthread = 0x00200000;  // PF_KTHREAD
@@ -33,13 +33,13 @@ bool ParseProcStat(std::string_view text, ProcStat& out);
 
 // /proc/PID/status: the "Key:\tvalue" lines the program uses.
 struct ProcStatus {
-    std::string name;               // Name: (the kernel escapes "\n" and "\\" in it)
-    char state = '?';               // State: first letter
-    std::int32_t tgid = -1;         // Tgid:
-    std::int32_t ppid = -1;         // PPid:
-    std::int32_t tracerPid = -1;    // TracerPid:
-    std::int32_t threads = -1;      // Threads:
-    std::int64_t realUid = -1;      // Uid: first value
+    std::string name;             // Name: (the kernel escapes "\n" and "\\" in it)
+    char state = '?';             // State: first letter
+    std::int32_t tgid = -1;       // Tgid:
+    std::int32_t ppid = -1;       // PPid:
+    std::int32_t tracerPid = -1;  // TracerPid:
+    std::int32_t threads = -1;    // Threads:
+    std::int64_t realUid = -1;    // Uid: first value
 };
 
 // Unknown lines are skipped; a line without a value leaves its field at its initial value.

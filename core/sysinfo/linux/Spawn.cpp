@@ -47,8 +47,8 @@ public:
         if (error == 0)
             error = posix_spawnattr_setsigdefault(&m_attr, &all);
         if (error == 0)
-            error = posix_spawnattr_setflags(
-                &m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+            error = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                          POSIX_SPAWN_SETSIGDEF);
         if (error == 0 && !workingDirectory.empty())
             error = posix_spawn_file_actions_addchdir_np(&m_actions, workingDirectory.c_str());
         return error;
@@ -126,11 +126,10 @@ int SpawnDetached(const SpawnRequest& request)
     if (intermediate == 0) {
         readEnd.reset();
         pid_t pid = 0;
-        int error = searchPath
-                        ? posix_spawnp(&pid, program.c_str(), setup.Actions(), setup.Attr(),
-                                       argv.data(), environ)
-                        : posix_spawn(&pid, program.c_str(), setup.Actions(), setup.Attr(),
-                                      argv.data(), environ);
+        int error = searchPath ? posix_spawnp(&pid, program.c_str(), setup.Actions(), setup.Attr(),
+                                              argv.data(), environ)
+                               : posix_spawn(&pid, program.c_str(), setup.Actions(), setup.Attr(),
+                                             argv.data(), environ);
         const char* bytes = reinterpret_cast<const char*>(&error);
         std::size_t left = sizeof error;
         while (left > 0) {

@@ -9,7 +9,9 @@ namespace {
 
 class CStreamBytes final : public CByteSource {
 public:
-    CStreamBytes(std::ifstream stream, std::uint64_t size) : m_stream(std::move(stream)), m_size(size) {}
+    CStreamBytes(std::ifstream stream, std::uint64_t size)
+        : m_stream(std::move(stream)), m_size(size)
+    {}
     std::uint64_t Size() const override { return m_size; }
     bool ReadAt(std::uint64_t offset, void* out, std::size_t size) const override
     {

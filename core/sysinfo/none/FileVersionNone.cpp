@@ -2,7 +2,8 @@
 #include "sysinfo/FileVersionPlatform.h"
 
 // Platforms whose files all carry version resources, or that have no package metadata to read.
-PlatformVersionResult ReadPlatformVersionData(const std::string&, PackageIndexWait, PlatformVersionData&)
+PlatformVersionResult ReadPlatformVersionData(const std::string&, PackageIndexWait,
+                                              PlatformVersionData&)
 {
     return PlatformVersionResult::NotFound;
 }

@@ -20,8 +20,7 @@ OsKind ByProduct(const OsVersionNumbers& v, OsKind workstation, OsKind server)
 OsKind DecideOsKind(const OsVersionNumbers& v, OsKind current)
 {
     switch (v.major) {
-    case 3:
-        return 3;
+    case 3: return 3;
     case 4:
         switch (v.minor) {
         case 0:
@@ -30,48 +29,34 @@ OsKind DecideOsKind(const OsVersionNumbers& v, OsKind current)
             if (v.platformId == kPlatformNt)
                 return 4;
             return current;
-        case 10:
-            return 1;
-        case 90:
-            return 2;
-        default:
-            return current;
+        case 10: return 1;
+        case 90: return 2;
+        default: return current;
         }
     case 5:
         switch (v.minor) {
-        case 0:
-            return 5;
-        case 1:
-            return 9;
-        case 2:
-            return 10;
-        default:
-            return current;
+        case 0: return 5;
+        case 1: return 9;
+        case 2: return 10;
+        default: return current;
         }
     case 6:
         switch (v.minor) {
-        case 0:
-            return ByProduct(v, 6, 7);
-        case 1:
-            return ByProduct(v, 11, 12);
-        case 2:
-            return ByProduct(v, 13, 14);
-        case 3:
-            return ByProduct(v, 15, 16);
-        default:
-            return current;
+        case 0: return ByProduct(v, 6, 7);
+        case 1: return ByProduct(v, 11, 12);
+        case 2: return ByProduct(v, 13, 14);
+        case 3: return ByProduct(v, 15, 16);
+        default: return current;
         }
-    case 10:
-        return ByProduct(v, 17, 18);
-    default:
-        return current;
+    case 10: return ByProduct(v, 17, 18);
+    default: return current;
     }
 }
 
 std::string OsKindName(OsKind kind)
 {
     // Code 8 never had a system of its own.
-    static constexpr std::array<std::pair<OsKind, const char*>, 18> kNames {{
+    static constexpr std::array<std::pair<OsKind, const char*>, 18> kNames{{
         {0, "Windows 95"},
         {1, "Windows 98"},
         {2, "Windows ME"},

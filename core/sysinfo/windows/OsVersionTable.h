@@ -11,8 +11,8 @@
 struct OsVersionNumbers {
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
-    std::uint32_t platformId = 0;   // 1 = Windows 95 family, 2 = NT family
-    std::uint8_t productType = 0;   // 1 = workstation
+    std::uint32_t platformId = 0;  // 1 = Windows 95 family, 2 = NT family
+    std::uint8_t productType = 0;  // 1 = workstation
 };
 
 // The decision table: the code for these numbers, or `current` when no row matches.

@@ -59,8 +59,7 @@ bool ParseUnixDiagMessage(const std::uint8_t* p, std::size_t len, UnixSocketInfo
                 info.hasReceiveQueue = true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         off += Align4(attr.nla_len);
     }

@@ -13,7 +13,7 @@ struct UnixSocketInfo {
     std::uint32_t peerInode = 0;     // 0 when the attribute was absent
     std::uint32_t receiveQueue = 0;  // bytes waiting to be read (UNIX_DIAG_RQLEN)
     bool hasReceiveQueue = false;
-    std::string name;                // bound address; abstract names start with '\0'
+    std::string name;  // bound address; abstract names start with '\0'
 };
 
 // Parses one buffer of netlink messages answering a unix_diag dump into out (appending).

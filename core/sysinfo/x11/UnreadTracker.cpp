@@ -1,8 +1,7 @@
 // Kestrum - process viewer and task manager.
 #include "sysinfo/x11/UnreadTracker.h"
 
-void CUnreadTracker::Sample(std::uint32_t connection, std::uint32_t queuedBytes,
-                            std::int64_t nowMs)
+void CUnreadTracker::Sample(std::uint32_t connection, std::uint32_t queuedBytes, std::int64_t nowMs)
 {
     auto [it, added] = m_connections.try_emplace(connection);
     State& s = it->second;
@@ -41,9 +40,8 @@ bool CUnreadTracker::HasReadSince(std::uint32_t connection, std::uint32_t queued
     if (it == m_connections.end())
         return true;
     const State& s = it->second;
-    const std::uint64_t expected =
-        static_cast<std::uint64_t>(s.queued) +
-        static_cast<std::uint64_t>(s.pingsSinceSample) * kX11EventBytes;
+    const std::uint64_t expected = static_cast<std::uint64_t>(s.queued) +
+                                   static_cast<std::uint64_t>(s.pingsSinceSample) * kX11EventBytes;
     return queuedBytes < expected || (expected == 0 && queuedBytes == 0);
 }
 

@@ -207,8 +207,8 @@ bool CX11WindowServices::Impl::Connect()
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE"};
     xcb_intern_atom_cookie_t cookies[3];
     for (int i = 0; i < 3; ++i)
-        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])),
-                                     names[i]);
+        cookies[i] =
+            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     if (ewmhCookies == nullptr || !Sync()) {
         std::free(ewmhCookies);
         xcb_ewmh_connection_wipe(&ewmh);
@@ -362,8 +362,7 @@ bool CX11WindowServices::Impl::ClientsFromTree(const std::vector<xcb_window_t>& 
         std::free(e);
         hasState[i] = st && st->type != XCB_ATOM_NONE;
         anyState = anyState || hasState[i];
-        candidate[i] = at && !at->override_redirect &&
-                       at->map_state != XCB_MAP_STATE_UNMAPPED &&
+        candidate[i] = at && !at->override_redirect && at->map_state != XCB_MAP_STATE_UNMAPPED &&
                        at->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
     }
     if (!anyState) {
@@ -426,8 +425,8 @@ bool CX11WindowServices::Impl::ReadWindows(const std::vector<xcb_window_t>& clie
         transientCk[i] = xcb_icccm_get_wm_transient_for(c, clients[i]);
         protocolsCk[i] = xcb_icccm_get_wm_protocols(c, clients[i], atomProtocols);
         pidCk[i] = xcb_ewmh_get_wm_pid(&ewmh, clients[i]);
-        machineCk[i] = xcb_get_property(c, 0, clients[i], XCB_ATOM_WM_CLIENT_MACHINE,
-                                        XCB_ATOM_STRING, 0, 64);
+        machineCk[i] =
+            xcb_get_property(c, 0, clients[i], XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 0, 64);
     }
     // One question for all clients: the X-Resource extension names a client by any of its ids.
     std::vector<xcb_res_client_id_spec_t> specs;
@@ -439,23 +438,21 @@ bool CX11WindowServices::Impl::ReadWindows(const std::vector<xcb_window_t>& clie
     }
     xcb_res_query_client_ids_cookie_t resCk{};
     if (!specs.empty())
-        resCk = xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()),
-                                         specs.data());
+        resCk = xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data());
     if (!Sync())
         return false;
 
     std::unordered_map<std::uint32_t, std::uint32_t> pidOfClient;  // client id base -> pid
     if (!specs.empty()) {
         xcb_generic_error_t* e = nullptr;
-        XcbPtr<xcb_res_query_client_ids_reply_t> r(
-            xcb_res_query_client_ids_reply(c, resCk, &e));
+        XcbPtr<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, resCk, &e));
         std::free(e);
         if (r) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem > 0;
                  xcb_res_client_id_value_next(&it)) {
                 const xcb_res_client_id_value_t* v = it.data;
-                if ((v->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    v->length >= 4 && xcb_res_client_id_value_value_length(v) >= 1)
+                if ((v->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && v->length >= 4 &&
+                    xcb_res_client_id_value_value_length(v) >= 1)
                     pidOfClient[v->spec.client & ~resourceMask] =
                         xcb_res_client_id_value_value(v)[0];
             }
@@ -569,7 +566,7 @@ bool CX11WindowServices::Impl::DumpClientQueues(
         return false;
     // The server's end of this object's own connection names the socket the server listens
     // on; every server end with that name is the peer of one client's connection.
-    struct stat own{};
+    struct stat own {};
     if (::fstat(xcb_get_file_descriptor(c), &own) != 0)
         return false;
     std::unordered_map<std::uint32_t, const UnixSocketInfo*> byInode;
@@ -594,8 +591,9 @@ bool CX11WindowServices::Impl::DumpClientQueues(
     return true;
 }
 
-std::vector<std::uint32_t> CX11WindowServices::Impl::FindSockets(
-    ProcessId pid, const std::unordered_set<std::uint32_t>& xClients)
+std::vector<std::uint32_t>
+CX11WindowServices::Impl::FindSockets(ProcessId pid,
+                                      const std::unordered_set<std::uint32_t>& xClients)
 {
     std::vector<std::uint32_t> found;
     const std::string dir = procRoot + "/" + std::to_string(pid) + "/fd";
@@ -682,8 +680,8 @@ void CX11WindowServices::Impl::WatchClients(Snapshot& s)
         const bool valid = !ps.inodes.empty() &&
                            std::all_of(ps.inodes.begin(), ps.inodes.end(),
                                        [&](std::uint32_t i) { return xClients.count(i) != 0; });
-        if (!valid && (!ps.inodes.empty() || ps.lookedMs == 0 ||
-                       now - ps.lookedMs >= kSocketRetryMs)) {
+        if (!valid &&
+            (!ps.inodes.empty() || ps.lookedMs == 0 || now - ps.lookedMs >= kSocketRetryMs)) {
             ps.inodes = FindSockets(pid, xClients);
             ps.lookedMs = now;
         }
@@ -833,8 +831,7 @@ bool CX11WindowServices::SendCloseRequest(WindowId window, std::uint32_t timeout
         ev.type = m->atomProtocols;
         ev.data.data32[0] = m->atomDelete;
         ev.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m->c, 0, w->id, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&ev));
+        xcb_send_event(m->c, 0, w->id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
     }
     // The server takes the request in order; a round trip shows it was delivered. X gives no
     // answer from the client itself, so the wait is never longer than the server's.

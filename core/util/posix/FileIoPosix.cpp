@@ -162,7 +162,8 @@ int CAtomicFileWriter::Commit()
             m_temporary.clear();
             // The rename itself reaches the disk with the folder's own flush; the file is whole
             // either way, so a folder that cannot be flushed is no failure.
-            const UniqueFd folder(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const UniqueFd folder(
+                ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (folder)
                 (void)::fsync(folder.get());
         }
@@ -193,7 +194,7 @@ FileStamp GetFileStamp(const std::string& path)
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
     stamp.inode = static_cast<std::uint64_t>(info.st_ino);
     stamp.size = static_cast<std::int64_t>(info.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                       info.st_mtim.tv_nsec;
+    stamp.modifiedNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return stamp;
 }

@@ -72,14 +72,15 @@ std::uint32_t GetFileSizeLow(const std::string& pathOrPattern)
 {
     if (pathOrPattern.empty() || HasEmbeddedNul(pathOrPattern))
         return 0;
-    glob_t matches {};
+    glob_t matches{};
     const std::string pattern = ToGlobPattern(pathOrPattern);
     std::uint32_t size = 0;
     if (glob(pattern.c_str(), GLOB_NOESCAPE, nullptr, &matches) == 0 && matches.gl_pathc > 0) {
         struct stat info {};
         // A folder has no file size of its own.
         if (stat(matches.gl_pathv[0], &info) == 0 && !S_ISDIR(info.st_mode))
-            size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size) & 0xFFFFFFFFu);
+            size =
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size) & 0xFFFFFFFFu);
     }
     globfree(&matches);
     return size;

@@ -71,7 +71,8 @@ QByteArray ContentType(const QString& path)
 
 void OpenDefault(const QString& path, const QByteArray& type)
 {
-    GAppInfo* app = type.isEmpty() ? nullptr : g_app_info_get_default_for_type(type.constData(), FALSE);
+    GAppInfo* app =
+        type.isEmpty() ? nullptr : g_app_info_get_default_for_type(type.constData(), FALSE);
     if (app) {
         const bool ok = LaunchWith(app, path);
         g_object_unref(app);
@@ -88,7 +89,8 @@ bool OpenContainingFolder(const QString& path)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
         const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
@@ -141,7 +143,8 @@ QMenu* BuildShellFileMenu(QWidget* owner, const QString& path)
     });
     QAction* props = menu->addAction(Text(ids::IDS_FILE_MENU_PROPERTIES));
     props->setObjectName(QStringLiteral("properties"));
-    QObject::connect(props, &QAction::triggered, menu, [full, owner] { ShowFileProperties(full, owner); });
+    QObject::connect(props, &QAction::triggered, menu,
+                     [full, owner] { ShowFileProperties(full, owner); });
     return menu;
 }
 

@@ -33,7 +33,8 @@ bool AskFileManager(const QString& path)
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     return bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
@@ -84,13 +85,12 @@ bool ShowFileProperties(const QString& path, QWidget* owner)
     return true;
 }
 
-CFilePropertiesDialog::CFilePropertiesDialog(const QString& path, QWidget* parent)
-    : QDialog(parent)
+CFilePropertiesDialog::CFilePropertiesDialog(const QString& path, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FilePropertiesDialog"));
     const QFileInfo info(path);
-    setWindowTitle(QString::fromStdString(
-        StrFormat(LoadString(ids::IDS_PROPERTIES_TITLE).c_str(), info.fileName().toStdString().c_str())));
+    setWindowTitle(QString::fromStdString(StrFormat(LoadString(ids::IDS_PROPERTIES_TITLE).c_str(),
+                                                    info.fileName().toStdString().c_str())));
     auto* outer = new QVBoxLayout(this);
     m_form = new QFormLayout;
     outer->addLayout(m_form);
@@ -98,15 +98,19 @@ CFilePropertiesDialog::CFilePropertiesDialog(const QString& path, QWidget* paren
     AddRow(ids::IDS_PROP_PATH, info.absoluteFilePath());
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(info);
-    AddRow(ids::IDS_PROP_TYPE, type.comment().isEmpty() ? type.name()
-                                           : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
+    AddRow(ids::IDS_PROP_TYPE, type.comment().isEmpty()
+                                   ? type.name()
+                                   : QStringLiteral("%1 (%2)").arg(type.comment(), type.name()));
     const std::int64_t size = info.size();
-    AddRow(ids::IDS_PROP_SIZE, QString::fromStdString(StrFormat(
-                      LoadString(ids::IDS_BYTES_FORMAT).c_str(),
-                      size <= 0x7FFFFFFF ? FormatNumber(static_cast<std::int32_t>(size)).c_str()
-                                         : std::to_string(size).c_str())));
-    AddRow(ids::IDS_PROP_OWNER, QStringLiteral("%1:%2").arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
-                                            info.group().isEmpty() ? QString::number(info.groupId()) : info.group()));
+    AddRow(ids::IDS_PROP_SIZE,
+           QString::fromStdString(
+               StrFormat(LoadString(ids::IDS_BYTES_FORMAT).c_str(),
+                         size <= 0x7FFFFFFF ? FormatNumber(static_cast<std::int32_t>(size)).c_str()
+                                            : std::to_string(size).c_str())));
+    AddRow(ids::IDS_PROP_OWNER,
+           QStringLiteral("%1:%2").arg(
+               info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
+               info.group().isEmpty() ? QString::number(info.groupId()) : info.group()));
     struct stat st {};
     if (::stat(info.absoluteFilePath().toLocal8Bit().constData(), &st) == 0)
         AddRow(ids::IDS_PROP_MODE, FileModeText(st.st_mode));

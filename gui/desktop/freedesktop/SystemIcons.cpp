@@ -60,7 +60,8 @@ QIcon IconFromWindowIcon(const WindowIcon& icon)
 {
     if (icon.Empty() || icon.pixels.size() < static_cast<std::size_t>(icon.width) * icon.height)
         return {};
-    QImage image(static_cast<int>(icon.width), static_cast<int>(icon.height), QImage::Format_ARGB32);
+    QImage image(static_cast<int>(icon.width), static_cast<int>(icon.height),
+                 QImage::Format_ARGB32);
     for (std::uint32_t y = 0; y < icon.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
         for (std::uint32_t x = 0; x < icon.width; ++x)
@@ -76,8 +77,7 @@ CSystemImageList& GetSystemImageList()
     return *list;
 }
 
-int GetSystemIconIndex(const QString& path, CWindowServices* windows, ProcessId pid,
-                       bool hasWindow)
+int GetSystemIconIndex(const QString& path, CWindowServices* windows, ProcessId pid, bool hasWindow)
 {
     return GetSystemImageList().IconIndex(path, windows, pid, hasWindow);
 }

@@ -17,8 +17,8 @@ LockKeyState QueryLockKeys()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return state;
-    xcb_get_keyboard_control_reply_t* reply = xcb_get_keyboard_control_reply(
-        connection, xcb_get_keyboard_control(connection), nullptr);
+    xcb_get_keyboard_control_reply_t* reply =
+        xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
     if (!reply)
         return state;
     state.known = true;

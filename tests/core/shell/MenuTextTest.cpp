@@ -28,10 +28,8 @@ TEST(MenuText, CutsCountCharactersAndNeverSplitOne)
         {Repeat("a", 97), Repeat("a", 97), Repeat("a", 97), Repeat("a", 97)},
         {Repeat("a", 98), Repeat("a", 97) + kEllipsis, Repeat("a", 98), Repeat("a", 98)},
         {Repeat("a", 99), Repeat("a", 97) + kEllipsis, Repeat("a", 99), Repeat("a", 99)},
-        {Repeat("a", 120), Repeat("a", 97) + kEllipsis, Repeat("a", 99) + "...",
-         Repeat("a", 120)},
-        {Repeat("a", 128), Repeat("a", 97) + kEllipsis, Repeat("a", 99) + "...",
-         Repeat("a", 127)},
+        {Repeat("a", 120), Repeat("a", 97) + kEllipsis, Repeat("a", 99) + "...", Repeat("a", 120)},
+        {Repeat("a", 128), Repeat("a", 97) + kEllipsis, Repeat("a", 99) + "...", Repeat("a", 127)},
         // Two-byte characters: the counts are of characters, not bytes.
         {Repeat("\xC3\xA9", 130), Repeat("\xC3\xA9", 97) + kEllipsis,
          Repeat("\xC3\xA9", 99) + "...", Repeat("\xC3\xA9", 127)},
@@ -83,11 +81,11 @@ TEST(MenuText, TipGoesRightOfTheItemUnlessInTheRightThirdAndStaysOnScreen)
         TipRect item;
         int x, y;
     } cases[] = {
-        {{100, 200, 300, 220}, 301, 201},    // right of the item
-        {{600, 200, 799, 220}, 800, 201},    // right edge just left of two thirds (800)
-        {{600, 200, 800, 220}, 449, 201},    // in the right third: left of the item
-        {{100, 850, 300, 870}, 301, 789},    // would leave the bottom: ends at the item bottom
-        {{0, 0, 0, 0}, 1, 1},                // no rectangle: near the top-left corner
+        {{100, 200, 300, 220}, 301, 201},  // right of the item
+        {{600, 200, 799, 220}, 800, 201},  // right edge just left of two thirds (800)
+        {{600, 200, 800, 220}, 449, 201},  // in the right third: left of the item
+        {{100, 850, 300, 870}, 301, 789},  // would leave the bottom: ends at the item bottom
+        {{0, 0, 0, 0}, 1, 1},              // no rectangle: near the top-left corner
     };
     for (const Case& c : cases) {
         const TipPoint p = PlaceMenuTip(c.item, 150, 80, screen);
@@ -104,9 +102,9 @@ TEST(MenuText, DropDownOpensBelowAtLeftEdgeExceptNearTheScreenEnds)
         int x, y;
     } cases[] = {
         {{100, 30, 124, 52}, 100, 52},
-        {{1160, 30, 1184, 52}, 1184, 52},   // left edge within 40 pixels of the right end
+        {{1160, 30, 1184, 52}, 1184, 52},  // left edge within 40 pixels of the right end
         {{1159, 30, 1183, 52}, 1159, 52},
-        {{100, 700, 124, 760}, 100, 700},   // 7 items of 20 pixels do not fit below 760
+        {{100, 700, 124, 760}, 100, 700},  // 7 items of 20 pixels do not fit below 760
         {{100, 700, 124, 759}, 100, 759},
     };
     for (const Case& c : cases) {
@@ -127,8 +125,8 @@ TEST(MenuText, SharedMnemonicPicksTheLowestItem)
     EXPECT_EQ(FindMnemonicItem({"Trailing&"}, U'&'), -1);
 }
 
-const std::vector<std::uint32_t> kResource = {32774, 32775, 0,     32780, 32786, 0,
-                                              32804, 32782, 0,     32800, 57664};
+const std::vector<std::uint32_t> kResource = {32774, 32775, 0, 32780, 32786, 0,
+                                              32804, 32782, 0, 32800, 57664};
 
 TEST(ToolbarLayout, EncodesAndDecodesTheOrderedIds)
 {
@@ -143,8 +141,8 @@ TEST(ToolbarLayout, DecodingDropsUnknownAndRepeatedButtonsAndRefusesGarbage)
 {
     EXPECT_EQ(DecodeToolbarLayout("32774,99999,32774,0,0,32775", kResource),
               (std::vector<std::uint32_t>{32774, 0, 0, 32775}));
-    for (const char* bad : {",", "32774,", ",32774", "32774;32775", "abc", "-1", "32774 ",
-                            "99999999999999999999"})
+    for (const char* bad :
+         {",", "32774,", ",32774", "32774;32775", "abc", "-1", "32774 ", "99999999999999999999"})
         EXPECT_FALSE(DecodeToolbarLayout(bad, kResource).has_value()) << bad;
 }
 
@@ -181,10 +179,10 @@ TEST(ToolbarLayout, EditOffersEveryMissingButtonAndRefusesDoubles)
     ToolbarLayoutEdit edit(kResource, {32774, 0, 32780});
     EXPECT_EQ(edit.Available(),
               (std::vector<std::uint32_t>{0, 32775, 32786, 32804, 32782, 32800, 57664}));
-    EXPECT_FALSE(edit.Insert(0, 32774));   // on the toolbar already
-    EXPECT_FALSE(edit.Insert(0, 12345));   // not a button of the resource
+    EXPECT_FALSE(edit.Insert(0, 32774));  // on the toolbar already
+    EXPECT_FALSE(edit.Insert(0, 12345));  // not a button of the resource
     EXPECT_TRUE(edit.Insert(1, 32775));
-    EXPECT_TRUE(edit.Insert(99, 0));       // a separator, at the end
+    EXPECT_TRUE(edit.Insert(99, 0));  // a separator, at the end
     EXPECT_EQ(edit.Current(), (std::vector<std::uint32_t>{32774, 32775, 0, 32780, 0}));
     EXPECT_TRUE(edit.Move(0, 1));
     EXPECT_FALSE(edit.Move(0, -1));

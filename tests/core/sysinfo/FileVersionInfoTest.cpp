@@ -17,7 +17,9 @@ namespace {
 // Files this test writes, in a folder of its own.
 class TempFiles {
 public:
-    TempFiles() : m_dir(std::filesystem::temp_directory_path() / ("kes-fileversion-" + std::to_string(getpid())))
+    TempFiles()
+        : m_dir(std::filesystem::temp_directory_path() /
+                ("kes-fileversion-" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(m_dir);
     }
@@ -25,7 +27,9 @@ public:
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -46,18 +50,39 @@ TEST(FileVersionInfo, TypeTexts)
         std::uint32_t subtype;
         const char* text;  // nullptr: none
     } rows[] = {
-        {0, 0, "Unknown type"}, {0, 77, "Unknown type"},
-        {1, 0, "Application"}, {1, 9, "Application"},
-        {2, 0, "Dynamic link library"}, {2, 0xFFFFFFFF, "Dynamic link library"},
-        {3, 0, "Unknown driver"}, {3, 1, "Printer driver"}, {3, 2, "Keyboard driver"},
-        {3, 3, "Language driver"}, {3, 4, "Display driver"}, {3, 5, "Mouse driver"},
-        {3, 6, "Network driver"}, {3, 7, "System driver"}, {3, 8, "Installable driver"},
-        {3, 9, "Sound driver"}, {3, 10, nullptr}, {3, 12, nullptr}, {3, 0xFFFFFFFF, nullptr},
-        {4, 0, "Unknown font"}, {4, 1, "Raster font"}, {4, 2, "Vector font"}, {4, 3, "Truetype font"},
-        {4, 4, nullptr}, {4, 0x80000000, nullptr},
-        {5, 0, "Virtual device"}, {5, 3, "Virtual device"},
-        {7, 0, "Static link library"}, {7, 5, "Static link library"},
-        {6, 0, nullptr}, {8, 0, nullptr}, {100, 1, nullptr}, {0xFFFFFFFF, 0, nullptr},
+        {0, 0, "Unknown type"},
+        {0, 77, "Unknown type"},
+        {1, 0, "Application"},
+        {1, 9, "Application"},
+        {2, 0, "Dynamic link library"},
+        {2, 0xFFFFFFFF, "Dynamic link library"},
+        {3, 0, "Unknown driver"},
+        {3, 1, "Printer driver"},
+        {3, 2, "Keyboard driver"},
+        {3, 3, "Language driver"},
+        {3, 4, "Display driver"},
+        {3, 5, "Mouse driver"},
+        {3, 6, "Network driver"},
+        {3, 7, "System driver"},
+        {3, 8, "Installable driver"},
+        {3, 9, "Sound driver"},
+        {3, 10, nullptr},
+        {3, 12, nullptr},
+        {3, 0xFFFFFFFF, nullptr},
+        {4, 0, "Unknown font"},
+        {4, 1, "Raster font"},
+        {4, 2, "Vector font"},
+        {4, 3, "Truetype font"},
+        {4, 4, nullptr},
+        {4, 0x80000000, nullptr},
+        {5, 0, "Virtual device"},
+        {5, 3, "Virtual device"},
+        {7, 0, "Static link library"},
+        {7, 5, "Static link library"},
+        {6, 0, nullptr},
+        {8, 0, nullptr},
+        {100, 1, nullptr},
+        {0xFFFFFFFF, 0, nullptr},
     };
     for (const auto& r : rows) {
         const auto text = FileTypeText(r.type, r.subtype);
@@ -83,8 +108,12 @@ TEST(FileVersionInfo, OsTexts)
         {0x00030000, "32-bit OS/2"},
         {0x00040000, "Windows NT"},
         {0x00040004, "Win32 API on Windows NT"},
-        {0x00000004, nullptr}, {0x00000001, nullptr}, {0x00030003, nullptr},
-        {0x00040001, nullptr}, {0x00050000, nullptr}, {0xFFFFFFFF, nullptr},
+        {0x00000004, nullptr},
+        {0x00000001, nullptr},
+        {0x00030003, nullptr},
+        {0x00040001, nullptr},
+        {0x00050000, nullptr},
+        {0xFFFFFFFF, nullptr},
     };
     for (const auto& r : rows) {
         const auto text = FileOsText(r.os);
@@ -125,14 +154,13 @@ TEST(FileVersionInfo, ReadsEveryFieldOfABuiltImage)
     TempFiles files;
     const Bytes version = VersionInfo(
         Fixed(0x00050001, 0x0A281588, 0x00040004, 1, 0),
-        {StringFileInfo({Table(u"040904b0", {Text(u"CompanyName", u"Example Corporation"),
-                                             Text(u"LegalCopyright", u"(C) Example"),
-                                             Text(u"FileDescription", u"Kernel library"),
-                                             Text(u"FileVersion", u"5.1.2600.5512"),
-                                             Text(u"InternalName", u"kernel"),
-                                             Text(u"OriginalFilename", u"kernel.exe"),
-                                             Text(u"ProductName", u"Operating system"),
-                                             Text(u"ProductVersion", u"5, 1, 2600, 5512")})}),
+        {StringFileInfo({Table(
+             u"040904b0",
+             {Text(u"CompanyName", u"Example Corporation"), Text(u"LegalCopyright", u"(C) Example"),
+              Text(u"FileDescription", u"Kernel library"), Text(u"FileVersion", u"5.1.2600.5512"),
+              Text(u"InternalName", u"kernel"), Text(u"OriginalFilename", u"kernel.exe"),
+              Text(u"ProductName", u"Operating system"),
+              Text(u"ProductVersion", u"5, 1, 2600, 5512")})}),
          Translation(0x409, 1200)});
     const std::string path = files.Write("built.exe", BuildPe(version));
     FileVersionInfo info(path);
@@ -156,7 +184,8 @@ TEST(FileVersionInfo, ReadsEveryFieldOfABuiltImage)
     EXPECT_EQ(info.GetFixedInfo().fileVersionLS, 0x0A281588u);
 
     // A later reading starts afresh: nothing of the first file stays.
-    const std::string bare = files.Write("bare.exe", BuildPe(VersionInfo(Fixed(0x00010000, 0, 0x4, 3, 12), {})));
+    const std::string bare =
+        files.Write("bare.exe", BuildPe(VersionInfo(Fixed(0x00010000, 0, 0x4, 3, 12), {})));
     EXPECT_TRUE(info.Read(bare));
     EXPECT_EQ(info.GetCompanyName(), "");
     EXPECT_EQ(info.GetTypeText(), "");
@@ -180,7 +209,8 @@ TEST(FileVersionInfo, VersionTips)
         bool withDescription;
         const char* tip;
     } cases[] = {
-        {"differ", u"Kernel library", u"Operating system", true, "Kernel library\nOperating system"},
+        {"differ", u"Kernel library", u"Operating system", true,
+         "Kernel library\nOperating system"},
         {"equal", u"Tool", u"Tool", true, "Tool"},
         {"differ in case only", u"tool", u"Tool", true, "tool\nTool"},
         {"no description", u"", u"Operating system", false, "\nOperating system"},
@@ -192,8 +222,12 @@ TEST(FileVersionInfo, VersionTips)
         std::vector<Bytes> strings{Text(u"ProductName", c.product)};
         if (c.withDescription)
             strings.push_back(Text(u"FileDescription", c.description));
-        const Bytes version = VersionInfo(Fixed(0, 0, 0, 1, 0), {StringFileInfo({Table(u"040904b0", strings)})});
-        EXPECT_EQ(GetVersionTipText(files.Write("tip" + std::to_string(n++) + ".dll", BuildPe(version))), c.tip) << c.what;
+        const Bytes version =
+            VersionInfo(Fixed(0, 0, 0, 1, 0), {StringFileInfo({Table(u"040904b0", strings)})});
+        EXPECT_EQ(
+            GetVersionTipText(files.Write("tip" + std::to_string(n++) + ".dll", BuildPe(version))),
+            c.tip)
+            << c.what;
     }
     // Files without version information give no tip.
     EXPECT_EQ(GetVersionTipText(files.Write("empty.dll", {})), "");
@@ -216,12 +250,18 @@ TEST(FileVersionInfo, ResourceCompilerFixtures)
         const char* typeText;
         const char* osText;
     } cases[] = {
-        {"version.dll", "Kernel library", "Operating system", 0x409, 1200, "5.1.2600.5512", "Dynamic link library", "Win32 API on Windows NT"},
-        {"twotables.dll", "\xd0\x98\xd0\xbd\xd1\x81\xd1\x82\xd1\x80\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82 \xf0\x9f\x98\x80", "Example", 0x419, 1200, "1.2.3.4", "Application", ""},
+        {"version.dll", "Kernel library", "Operating system", 0x409, 1200, "5.1.2600.5512",
+         "Dynamic link library", "Win32 API on Windows NT"},
+        {"twotables.dll",
+         "\xd0\x98\xd0\xbd\xd1\x81\xd1\x82\xd1\x80\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82 "
+         "\xf0\x9f\x98\x80",
+         "Example", 0x419, 1200, "1.2.3.4", "Application", ""},
         // No translation: the first table, whose name gives the pair; a driver subtype without text.
-        {"notranslation.dll", "Pilote", "Exemple", 0x40c, 1252, "2.0.0.1", "", "Win32 API on Windows NT"},
+        {"notranslation.dll", "Pilote", "Exemple", 0x40c, 1252, "2.0.0.1", "",
+         "Win32 API on Windows NT"},
         // The pair names no table: the first table; the pair is still the file's.
-        {"mismatch.dll", "Font", "Font", 0x409, 1252, "3.1.0.0", "Truetype font", "Win32 API on Windows NT"},
+        {"mismatch.dll", "Font", "Font", 0x409, 1252, "3.1.0.0", "Truetype font",
+         "Win32 API on Windows NT"},
     };
     for (const auto& c : cases) {
         const FileVersionInfo info(kFixtures + "/" + c.file);
@@ -261,7 +301,8 @@ TEST(FileVersionInfo, TruncatedRealFiles)
 {
     std::vector<std::string> paths;
 #ifdef KES_PE_FIXTURE_DIR
-    for (const char* name : {"version.dll", "twotables.dll", "notranslation.dll", "mismatch.dll", "noversion.dll"})
+    for (const char* name :
+         {"version.dll", "twotables.dll", "notranslation.dll", "mismatch.dll", "noversion.dll"})
         paths.push_back(kFixtures + "/" + name);
 #endif
 #ifdef KES_ZLIB_DLL_64
@@ -277,7 +318,8 @@ TEST(FileVersionInfo, TruncatedRealFiles)
         ASSERT_FALSE(bytes.empty()) << path;
         const auto full = ReadPeVersionResource(bytes);
         // Every prefix near the headers and the resources, and at steps elsewhere.
-        for (std::size_t n = 0; n < bytes.size(); n += (n < 8192 || bytes.size() - n < 8192 ? 1 : 97)) {
+        for (std::size_t n = 0; n < bytes.size();
+             n += (n < 8192 || bytes.size() - n < 8192 ? 1 : 97)) {
             const auto cut = ReadPeVersionResource(std::span(bytes.data(), n));
             if (cut && full) {
                 EXPECT_EQ(cut->strings, full->strings) << path << " cut at " << n;

@@ -81,8 +81,8 @@ TEST(OsVersionLinuxTest, MachineBitness)
     for (const char* machine : {"x86_64", "aarch64", "aarch64_be", "ppc64", "ppc64le", "s390x",
                                 "riscv64", "mips64", "sparc64", "loongarch64"})
         EXPECT_TRUE(IsMachine64Bit(machine)) << machine;
-    for (const char* machine : {"i686", "i386", "armv7l", "armv8l", "s390", "ppc", "mips",
-                                "riscv32", ""})
+    for (const char* machine :
+         {"i686", "i386", "armv7l", "armv8l", "s390", "ppc", "mips", "riscv32", ""})
         EXPECT_FALSE(IsMachine64Bit(machine)) << machine;
 }
 
@@ -90,7 +90,8 @@ class OsReleaseFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kes-osrelease-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kes-osrelease-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
         m_root = pattern;
         std::filesystem::create_directories(m_root + "/etc");

@@ -13,10 +13,11 @@ const Bytes kFixed = Fixed(0x00050001, 0x0A281588, 0x00040004, 2, 0);
 
 Bytes StandardVersion()
 {
-    return VersionInfo(kFixed, {StringFileInfo({Table(u"040904b0", {Text(u"CompanyName", u"Example"),
-                                                                     Text(u"FileDescription", u"Kernel library"),
-                                                                     Text(u"ProductName", u"Operating system")})}),
-                                Translation(0x409, 1200)});
+    return VersionInfo(
+        kFixed, {StringFileInfo({Table(u"040904b0", {Text(u"CompanyName", u"Example"),
+                                                     Text(u"FileDescription", u"Kernel library"),
+                                                     Text(u"ProductName", u"Operating system")})}),
+                 Translation(0x409, 1200)});
 }
 
 TEST(PeVersionResource, ReadsFixedBlockTranslationAndStringsOfBothImageKinds)
@@ -37,7 +38,9 @@ TEST(PeVersionResource, ReadsFixedBlockTranslationAndStringsOfBothImageKinds)
         EXPECT_EQ(r->codePage, 1200);
         EXPECT_EQ(r->tableKey, "040904b0");
         const std::vector<std::pair<std::string, std::string>> strings = {
-            {"CompanyName", "Example"}, {"FileDescription", "Kernel library"}, {"ProductName", "Operating system"}};
+            {"CompanyName", "Example"},
+            {"FileDescription", "Kernel library"},
+            {"ProductName", "Operating system"}};
         EXPECT_EQ(r->strings, strings);
         EXPECT_EQ(r->GetString("productname"), "Operating system");
         EXPECT_EQ(r->GetString("InternalName"), "");
@@ -55,16 +58,34 @@ TEST(PeVersionResource, StringTableChoice)
         const char* key;
         const char* description;
     } cases[] = {
-        {"pair names the second table, in capitals", {StringFileInfo({german, english}), Translation(0x409, 0x4b0)}, "040904B0", "Tool"},
-        {"pair names the first table", {StringFileInfo({german, english}), Translation(0x407, 0x4e4)}, "040704e4", "Werkzeug"},
-        {"translation before the strings", {Translation(0x409, 0x4b0), StringFileInfo({german, english})}, "040904B0", "Tool"},
+        {"pair names the second table, in capitals",
+         {StringFileInfo({german, english}), Translation(0x409, 0x4b0)},
+         "040904B0",
+         "Tool"},
+        {"pair names the first table",
+         {StringFileInfo({german, english}), Translation(0x407, 0x4e4)},
+         "040704e4",
+         "Werkzeug"},
+        {"translation before the strings",
+         {Translation(0x409, 0x4b0), StringFileInfo({german, english})},
+         "040904B0",
+         "Tool"},
         {"no translation: first table", {StringFileInfo({english, german})}, "040904B0", "Tool"},
-        {"pair names no table: first table", {StringFileInfo({german, english}), Translation(0x40c, 0x4e4)}, "040704e4", "Werkzeug"},
-        {"named table is empty", {StringFileInfo({english, empty}), Translation(0x419, 0x4b0)}, "041904b0", ""},
+        {"pair names no table: first table",
+         {StringFileInfo({german, english}), Translation(0x40c, 0x4e4)},
+         "040704e4",
+         "Werkzeug"},
+        {"named table is empty",
+         {StringFileInfo({english, empty}), Translation(0x419, 0x4b0)},
+         "041904b0",
+         ""},
         {"no string tables", {StringFileInfo({}), Translation(0x409, 0x4b0)}, "", ""},
         {"nothing but the fixed block", {}, "", ""},
         // Only the first StringFileInfo counts.
-        {"two StringFileInfo blocks", {StringFileInfo({german}), StringFileInfo({english})}, "040704e4", "Werkzeug"},
+        {"two StringFileInfo blocks",
+         {StringFileInfo({german}), StringFileInfo({english})},
+         "040704e4",
+         "Werkzeug"},
     };
     for (const auto& c : cases) {
         const auto r = ParseVersionInfoBlock(VersionInfo(kFixed, c.children));
@@ -77,7 +98,8 @@ TEST(PeVersionResource, StringTableChoice)
 TEST(PeVersionResource, TextValuesAsResourceCompilersWriteThem)
 {
     auto value = [](const Bytes& stringBlock) {
-        const auto r = ParseVersionInfoBlock(VersionInfo(kFixed, {StringFileInfo({Table(u"040904b0", {stringBlock})})}));
+        const auto r = ParseVersionInfoBlock(
+            VersionInfo(kFixed, {StringFileInfo({Table(u"040904b0", {stringBlock})})}));
         return r && r->strings.size() == 1 ? r->strings[0].second : std::string("<none>");
     };
     // Length in UTF-16 units (the format), in bytes (some compilers), without terminating zero,
@@ -91,7 +113,8 @@ TEST(PeVersionResource, TextValuesAsResourceCompilersWriteThem)
     EXPECT_EQ(value(Node(u"A", Utf16(u"text"), 0xFFFF, 1)), "text");
     EXPECT_EQ(value(Node(u"A", {}, 0, 1)), "");
     EXPECT_EQ(value(Node(u"A", Utf16(u"a\0b"), 4, 1)), "a");
-    EXPECT_EQ(value(Text(u"A", u"Gr\u00fc\u00dfe \U0001F600")), "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80");
+    EXPECT_EQ(value(Text(u"A", u"Gr\u00fc\u00dfe \U0001F600")), "Gr\xc3\xbc\xc3\x9f"
+                                                                "e \xf0\x9f\x98\x80");
 }
 
 TEST(PeVersionResource, Utf16Conversion)
@@ -149,7 +172,8 @@ TEST(PeVersionResource, RejectsDamagedImages)
         {"name level past the section", rsrc + 20, 0x80FFFFF0, 4},
         {"name level folder is empty", rsrc + kNameDirectory + 14, 0, 2},
         {"name entry is data", rsrc + kNameDirectory + 20, kDataEntry, 4},
-        {"language level points to itself", rsrc + kLanguageDirectory + 20, 0x80000000 | kLanguageDirectory, 4},
+        {"language level points to itself", rsrc + kLanguageDirectory + 20,
+         0x80000000 | kLanguageDirectory, 4},
         {"language level claims 65535 entries", rsrc + kLanguageDirectory + 14, 0xFFFF, 2},
         {"root claims 65535 named entries", rsrc + 12, 0xFFFF, 2},
         {"data entry past the section", rsrc + kLanguageDirectory + 20, 0x7FFFFFF0, 4},

@@ -12,8 +12,8 @@ namespace {
 TEST(ProcessNames, PriorityClassNames)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {32, "Normal"},  {64, "Idle"}, {128, "High"}, {256, "Real Time"},
-        {16384, ""},     {32768, ""},  {0, ""},       {1, ""},
+        {32, "Normal"}, {64, "Idle"}, {128, "High"}, {256, "Real Time"},
+        {16384, ""},    {32768, ""},  {0, ""},       {1, ""},
     };
     for (const auto& [value, name] : cases)
         EXPECT_EQ(PriorityClassName(value), name) << value;
@@ -22,9 +22,18 @@ TEST(ProcessNames, PriorityClassNames)
 TEST(ProcessNames, ThreadPriorityNames)
 {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "Normal"},        {1, "Above Normal"}, {2, "Highest"}, {15, "Time Critical"},
-        {-1, "Below Normal"}, {-2, "Lowest"},      {-15, "Idle"},  {8, ""},
-        {13, ""},             {3, ""},             {-3, ""},       {24, ""},
+        {0, "Normal"},
+        {1, "Above Normal"},
+        {2, "Highest"},
+        {15, "Time Critical"},
+        {-1, "Below Normal"},
+        {-2, "Lowest"},
+        {-15, "Idle"},
+        {8, ""},
+        {13, ""},
+        {3, ""},
+        {-3, ""},
+        {24, ""},
     };
     for (const auto& [level, name] : cases)
         EXPECT_EQ(ThreadPriorityName(level), name) << level;
@@ -55,9 +64,10 @@ TEST(ProcessColumns, CellTexts)
     EXPECT_EQ(HungStateText(HungState::Running), "Running");
     EXPECT_EQ(HungStateText(HungState::NotResponding), "Not Responding");
     EXPECT_EQ(HungStateText(HungState::NotDefined), "Not Defined");
-    const std::vector<std::string> headers = {
-        "Module",  "Path", "Parent Process", "Threads Count", "Process Priority",
-        "Thread Base Priority", "References", "State"};
+    const std::vector<std::string> headers = {"Module",           "Path",
+                                              "Parent Process",   "Threads Count",
+                                              "Process Priority", "Thread Base Priority",
+                                              "References",       "State"};
     EXPECT_EQ(ProcessColumnHeaders(), headers);
 }
 
@@ -128,12 +138,12 @@ TEST(WindowQueries, CloseListOrderSkipsOtherProcesses)
 TEST(WindowQueries, MainWindowAndHungState)
 {
     FakeWindows w;
-    w.Add(1, 7, /*owner*/ 5, {}, true);   // owned: not the main window
+    w.Add(1, 7, /*owner*/ 5, {}, true);  // owned: not the main window
     w.Add(2, 7, kNoWindow, {}, false);
     w.Add(3, 8, kNoWindow, {}, true);
     w.Add(4, 9, kNoWindow, {}, std::nullopt);
     w.Add(5, 10, kNoWindow, {}, false);
-    w.Add(6, 11, 5, {}, false);            // only an owned window
+    w.Add(6, 11, 5, {}, false);  // only an owned window
 
     EXPECT_EQ(FindMainWindow(w, 7), 2u);
     EXPECT_EQ(GetHungState(w, 7), HungState::Running);

@@ -117,8 +117,8 @@ TEST(KillRequest, WaitedRequestWithOpenDialogSendsNoRefresh)
     host->dialogExists = true;
     int exitCode = -1;
     ASSERT_TRUE(StartKillRequest(
-        MakeKillRequest(HardKill(KeyOf(child.pid()), true, "/bin/sleep"), Processes(), host),
-        true, &exitCode));
+        MakeKillRequest(HardKill(KeyOf(child.pid()), true, "/bin/sleep"), Processes(), host), true,
+        &exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(host->refreshes, 0);
     EXPECT_TRUE(child.Reap(2000));
@@ -147,8 +147,8 @@ TEST(KillRequest, FailuresReportOrBeepAndNeverHitAnotherProcess)
         host->keepReports = c.keepReports;
         int exitCode = -1;
         ASSERT_TRUE(StartKillRequest(
-            MakeKillRequest(HardKill(stale, c.report, "/opt/a b/sleep"), Processes(), host),
-            true, &exitCode));
+            MakeKillRequest(HardKill(stale, c.report, "/opt/a b/sleep"), Processes(), host), true,
+            &exitCode));
         EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(host->beeps, c.beeps);
         EXPECT_EQ(host->reports, c.reports);
@@ -236,10 +236,10 @@ TEST(ScreenPlacement, KeepsTheWindowOnTheArea)
         ScreenPoint wanted;
         ScreenPoint placed;
     } cases[] = {
-        {{100, 50}, {100, 50}},     // fits
-        {{-20, -5}, {0, 0}},        // negative coordinates become 0
-        {{790, 100}, {600, 100}},   // pulled in from the right edge
-        {{100, 590}, {100, 500}},   // and from the bottom
+        {{100, 50}, {100, 50}},    // fits
+        {{-20, -5}, {0, 0}},       // negative coordinates become 0
+        {{790, 100}, {600, 100}},  // pulled in from the right edge
+        {{100, 590}, {100, 500}},  // and from the bottom
         {{2000, 2000}, {600, 500}},
     };
     for (const Case& c : cases)

@@ -100,12 +100,8 @@ protected:
 TEST_F(LaunchTest, HostileProcessPathReachesTheViewerAsOneArgument)
 {
     const char* const names[] = {
-        "child; touch X",
-        "child $(touch X)",
-        "child `touch X`",
-        "child && touch X",
-        "it's \"quoted\" | touch X",
-        "child\ntouch X",
+        "child; touch X",   "child $(touch X)",          "child `touch X`",
+        "child && touch X", "it's \"quoted\" | touch X", "child\ntouch X",
         "  spaced  ",
     };
     const fs::path dir = m_folder / "dir with space; touch X";
@@ -202,7 +198,7 @@ TEST_F(LaunchTest, CreateProcessFailuresCarryTheSystemReason)
         {text, EACCES, "Permission denied"},
         {script, ENOEXEC, "Exec format error"},
         {ArgvDumpPath() + " --arg", ENOENT, "No such file or directory"},  // no arguments
-        {"kes-argv-dump", ENOENT, "No such file or directory"},             // no PATH search
+        {"kes-argv-dump", ENOENT, "No such file or directory"},            // no PATH search
         {"", ENOENT, "No such file or directory"},
     };
     for (const auto& c : cases) {

@@ -24,19 +24,19 @@ TEST(CellCompare, NumbersTextAndDirection)
         bool ci;
         int ascending;  // sign of the result for direction 1
     } cases[] = {
-        {"1 234", "987", false, 1},           // digits with blanks compare as numbers
+        {"1 234", "987", false, 1},  // digits with blanks compare as numbers
         {"9", "10", false, -1},
         {"10", "10", false, 0},
-        {"0", "Normal (32)", false, -1},      // mixed: text, "0" before "N"
+        {"0", "Normal (32)", false, -1},  // mixed: text, "0" before "N"
         {"Normal (32)", "High (128)", false, 1},
         {"Not Defined", "Not Responding", false, -1},
         {"Not Responding", "Running", false, -1},
-        {"", "/usr/bin/sleep", true, -1},     // empty path first ascending
+        {"", "/usr/bin/sleep", true, -1},         // empty path first ascending
         {" /usr/bin/X ", "/USR/BIN/x", true, 0},  // case and outer blanks ignored
         {"b", "A", true, 1},
-        {"b", "A", false, 1},                 // case-sensitive: 'A' < 'b'
-        {"a", "B", false, 1},                 // ... and 'B' < 'a'
-        {"99999999999", "5", false, 1},       // beyond 32 bits still sorts after
+        {"b", "A", false, 1},            // case-sensitive: 'A' < 'b'
+        {"a", "B", false, 1},            // ... and 'B' < 'a'
+        {"99999999999", "5", false, 1},  // beyond 32 bits still sorts after
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sign(CompareCellTexts(c.a, c.b, 1, c.ci)), c.ascending) << c.a << " / " << c.b;

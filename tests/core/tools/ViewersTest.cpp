@@ -158,8 +158,10 @@ TEST(ViewersTest, FileLivesBesideTheProgramOnlyWhenItIsAlreadyThere)
     EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), false), inConfig);
     EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), true), inConfig);
     std::ofstream(bin / "mdlhandlers.ini") << "[GENERAL]\nCOUNT=0\n";
-    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), false), moduleDir + "mdlhandlers.ini");
-    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), true), moduleDir + "mdlhandlers.ini");
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), false),
+              moduleDir + "mdlhandlers.ini");
+    EXPECT_EQ(ChooseViewersFilePath(moduleDir, config.string(), true),
+              moduleDir + "mdlhandlers.ini");
     // No configuration folder known: beside the program, the only place left.
     fs::remove(bin / "mdlhandlers.ini");
     EXPECT_EQ(ChooseViewersFilePath(moduleDir, "", false), moduleDir + "mdlhandlers.ini");
@@ -181,8 +183,7 @@ namespace {
 // Counts the opens of one file, as the kernel reports them (inotify), whoever opens it.
 class OpenCounter {
 public:
-    explicit OpenCounter(const std::string& path)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit OpenCounter(const std::string& path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
             ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN);
@@ -237,8 +238,7 @@ TEST(ViewersTest, FileIsReadAgainOnlyWhenItChangesAndValuesAreBounded)
     EXPECT_EQ(list->entries[0].applicationPath.size(), kMaxViewerValueLength);
     EXPECT_EQ(list->entries[0].applicationPath, huge.substr(0, kMaxViewerValueLength));
     // Cut at a character: the two-byte "é" first, then whole ASCII letters.
-    EXPECT_EQ(list->entries[0].menuText,
-              "\xC3\xA9" + std::string(kMaxViewerValueLength - 2, 'm'));
+    EXPECT_EQ(list->entries[0].menuText, "\xC3\xA9" + std::string(kMaxViewerValueLength - 2, 'm'));
     EXPECT_EQ(list->entries[1].EffectiveMenuText(), "Debug");
     EXPECT_EQ(opens.Take(), 1);
     // Taken after every call: the kernel merges an event with an unread one just like it.

@@ -39,27 +39,28 @@ TEST_P(HistoryListAddUnique, AppendsOnlyTextsNotEqualRegardlessOfCase)
     EXPECT_EQ(list.Entries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HistoryListAddUnique, testing::Values(
-    AddCase{"IntoEmpty", {}, "notepad.exe", true},
-    AddCase{"AsciiCaseDiffers", {"Calc.exe"}, "calc.exe", false},
-    AddCase{"AllUpper", {"notepad.exe"}, "NOTEPAD.EXE", false},
-    AddCase{"Different", {"calc.exe"}, "notepad.exe", true},
-    // U+00C4 / U+00E4 (A and a with diaeresis), U+0416 / U+0436 (Cyrillic Zhe).
-    AddCase{"LatinNonAsciiPair", {"\xC3\x84rger.exe"}, "\xC3\xA4RGER.EXE", false},
-    AddCase{"CyrillicPair", {"\xD0\x96\xD1\x83\xD0\xBA"}, "\xD0\xB6\xD0\xA3\xD0\x9A", false},
-    // U+00C5 is not U+0041 with a ring: no folding beyond case.
-    AddCase{"AccentIsNotCase", {"\xC3\x85.exe"}, "a.exe", true},
-    AddCase{"PrefixIsNotEqual", {"calc"}, "calc.exe", true},
-    AddCase{"LongerIsNotEqual", {"calc.exe"}, "calc", true},
-    // Blanks count: the comparison does not trim.
-    AddCase{"TrailingBlankCounts", {"calc.exe"}, "calc.exe ", true},
-    AddCase{"LeadingBlankCounts", {"calc.exe"}, " calc.exe", true},
-    AddCase{"EmptyIsAnEntry", {"calc.exe"}, "", true},
-    AddCase{"SecondEmpty", {""}, "", false},
-    AddCase{"BlankIsNotEmpty", {""}, " ", true},
-    // Bytes of an invalid sequence match only themselves.
-    AddCase{"InvalidBytesEqual", {"a\xFF"}, "A\xFF", false},
-    AddCase{"InvalidBytesDiffer", {"a\xFF"}, "a\xFE", true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryListAddUnique,
+    testing::Values(
+        AddCase{"IntoEmpty", {}, "notepad.exe", true},
+        AddCase{"AsciiCaseDiffers", {"Calc.exe"}, "calc.exe", false},
+        AddCase{"AllUpper", {"notepad.exe"}, "NOTEPAD.EXE", false},
+        AddCase{"Different", {"calc.exe"}, "notepad.exe", true},
+        // U+00C4 / U+00E4 (A and a with diaeresis), U+0416 / U+0436 (Cyrillic Zhe).
+        AddCase{"LatinNonAsciiPair", {"\xC3\x84rger.exe"}, "\xC3\xA4RGER.EXE", false},
+        AddCase{"CyrillicPair", {"\xD0\x96\xD1\x83\xD0\xBA"}, "\xD0\xB6\xD0\xA3\xD0\x9A", false},
+        // U+00C5 is not U+0041 with a ring: no folding beyond case.
+        AddCase{"AccentIsNotCase", {"\xC3\x85.exe"}, "a.exe", true},
+        AddCase{"PrefixIsNotEqual", {"calc"}, "calc.exe", true},
+        AddCase{"LongerIsNotEqual", {"calc.exe"}, "calc", true},
+        // Blanks count: the comparison does not trim.
+        AddCase{"TrailingBlankCounts", {"calc.exe"}, "calc.exe ", true},
+        AddCase{"LeadingBlankCounts", {"calc.exe"}, " calc.exe", true},
+        AddCase{"EmptyIsAnEntry", {"calc.exe"}, "", true}, AddCase{"SecondEmpty", {""}, "", false},
+        AddCase{"BlankIsNotEmpty", {""}, " ", true},
+        // Bytes of an invalid sequence match only themselves.
+        AddCase{"InvalidBytesEqual", {"a\xFF"}, "A\xFF", false},
+        AddCase{"InvalidBytesDiffer", {"a\xFF"}, "a\xFE", true}),
     [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
 TEST(HistoryList, KeepsFirstAddedOrderAndClears)

@@ -60,29 +60,28 @@ std::string ToUtf16(const std::u16string& text, bool bigEndian)
 
 // A viewers file as a Windows user leaves it: CR LF, names in any case, spaces around "=",
 // backslashes in paths, a quoted value, a comment, a non-ASCII menu text.
-const char* const kWindowsFileUtf8 =
-    "; viewers\r\n"
-    "[general]\r\n"
-    "Count = 2\r\n"
-    "\r\n"
-    "[Item0]\r\n"
-    "path=C:\\Program Files\\Dbg\\dbg.exe\r\n"
-    "Menu = D\xC3\xA9" "bug \xF0\x9D\x84\x9E\r\n"
-    "CmdLine=\"-p %PID% \\\\?\\%PATH%\"\r\n"
-    "[ITEM1]\r\n"
-    "PATH=\\\\server\\share\\view.exe\r\n";
+const char* const kWindowsFileUtf8 = "; viewers\r\n"
+                                     "[general]\r\n"
+                                     "Count = 2\r\n"
+                                     "\r\n"
+                                     "[Item0]\r\n"
+                                     "path=C:\\Program Files\\Dbg\\dbg.exe\r\n"
+                                     "Menu = D\xC3\xA9"
+                                     "bug \xF0\x9D\x84\x9E\r\n"
+                                     "CmdLine=\"-p %PID% \\\\?\\%PATH%\"\r\n"
+                                     "[ITEM1]\r\n"
+                                     "PATH=\\\\server\\share\\view.exe\r\n";
 
-const char16_t* const kWindowsFileUtf16 =
-    u"; viewers\r\n"
-    u"[general]\r\n"
-    u"Count = 2\r\n"
-    u"\r\n"
-    u"[Item0]\r\n"
-    u"path=C:\\Program Files\\Dbg\\dbg.exe\r\n"
-    u"Menu = D\u00E9bug \U0001D11E\r\n"
-    u"CmdLine=\"-p %PID% \\\\?\\%PATH%\"\r\n"
-    u"[ITEM1]\r\n"
-    u"PATH=\\\\server\\share\\view.exe\r\n";
+const char16_t* const kWindowsFileUtf16 = u"; viewers\r\n"
+                                          u"[general]\r\n"
+                                          u"Count = 2\r\n"
+                                          u"\r\n"
+                                          u"[Item0]\r\n"
+                                          u"path=C:\\Program Files\\Dbg\\dbg.exe\r\n"
+                                          u"Menu = D\u00E9bug \U0001D11E\r\n"
+                                          u"CmdLine=\"-p %PID% \\\\?\\%PATH%\"\r\n"
+                                          u"[ITEM1]\r\n"
+                                          u"PATH=\\\\server\\share\\view.exe\r\n";
 
 }  // namespace
 
@@ -97,7 +96,8 @@ TEST(IniFileTest, ReadsHandWrittenWindowsFileInEveryEncoding)
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
         {"UTF-16 LE with BOM", ToUtf16(kWindowsFileUtf16, false)},
         {"UTF-16 BE with BOM", ToUtf16(kWindowsFileUtf16, true)},
-        {"LF line ends", [&] {
+        {"LF line ends",
+         [&] {
              std::string lf;
              for (char c : utf8)
                  if (c != '\r')
@@ -114,7 +114,8 @@ TEST(IniFileTest, ReadsHandWrittenWindowsFileInEveryEncoding)
         LoadViewers(list, path);
         ASSERT_EQ(list.Size(), 2u);
         EXPECT_EQ(list.entries[0].applicationPath, "C:\\Program Files\\Dbg\\dbg.exe");
-        EXPECT_EQ(list.entries[0].menuText, "D\xC3\xA9" "bug \xF0\x9D\x84\x9E");
+        EXPECT_EQ(list.entries[0].menuText, "D\xC3\xA9"
+                                            "bug \xF0\x9D\x84\x9E");
         EXPECT_EQ(list.entries[0].commandLine, "-p %PID% \\\\?\\%PATH%");
         EXPECT_EQ(list.entries[1].applicationPath, "\\\\server\\share\\view.exe");
         EXPECT_EQ(list.entries[1].menuText, "");
@@ -128,8 +129,8 @@ TEST(IniFileTest, ViewersRoundTripThroughTheFile)
     ViewerList list;
     list.entries = {
         {"C:\\Tools\\a b\\x.exe", "", "\"%PATH%\""},               // empty menu, quoted template
-        {"/usr/bin/gdb", "  spaced menu  ", "-p %PID%"},            // spaces around a value
-        {"/opt/v;w/$(x)", "'single'", "'%PATH%' \"%LONGPATH%\""},   // enclosing quotes
+        {"/usr/bin/gdb", "  spaced menu  ", "-p %PID%"},           // spaces around a value
+        {"/opt/v;w/$(x)", "'single'", "'%PATH%' \"%LONGPATH%\""},  // enclosing quotes
         {"/usr/bin/v", "\xE6\x97\xA5\xE6\x9C\xAC", std::string(600, 'z')},  // long value kept
         {"", "", ""},
     };
@@ -166,11 +167,10 @@ TEST(IniFileTest, SavingKeepsTheRestOfTheFile)
     ASSERT_TRUE(SaveViewers(list, path));
 
     const std::string text = ReadBytes(path);
-    EXPECT_EQ(text,
-              "[GENERAL]\r\nCOUNT=2\r\n; mine\r\n[Other]\r\nkeep=1\r\n"
-              "[ITEM0]\r\nPATH=b\r\nMENU=b\r\nCMDLINE=\r\n"
-              "[ITEM1]\r\nPATH=c\r\nMENU=c\r\nCMDLINE=\r\n"
-              "[ITEM2]\r\nPATH=c\r\n");
+    EXPECT_EQ(text, "[GENERAL]\r\nCOUNT=2\r\n; mine\r\n[Other]\r\nkeep=1\r\n"
+                    "[ITEM0]\r\nPATH=b\r\nMENU=b\r\nCMDLINE=\r\n"
+                    "[ITEM1]\r\nPATH=c\r\nMENU=c\r\nCMDLINE=\r\n"
+                    "[ITEM2]\r\nPATH=c\r\n");
     // The left-over third section is not read back.
     LoadViewers(list, path);
     ASSERT_EQ(list.Size(), 2u);
@@ -183,7 +183,11 @@ TEST(IniFileTest, CountRules)
         const char* count;
         std::size_t expected;
     } cases[] = {
-        {"0", 0},  {"-3", 0}, {"abc", 0}, {"", 0}, {"2x", 2},
+        {"0", 0},
+        {"-3", 0},
+        {"abc", 0},
+        {"", 0},
+        {"2x", 2},
         {"4", 4},  // more than the sections present: entries with empty texts
         {"99999999999999999999999", static_cast<std::size_t>(kMaxViewersRead)},
         {"2147483647", static_cast<std::size_t>(kMaxViewersRead)},
@@ -241,8 +245,8 @@ TEST(IniFileTest, ProfileReadingRules)
 TEST(IniFileTest, WrittenValuesReadBackAndStayOnOneLine)
 {
     const std::string values[] = {
-        "plain", "", " lead", "trail\t", "\"both\"", "'both'", "\"a\" b \"c\"", "=x", ";x",
-        "back\\slash\\", "[not a section]",
+        "plain",         "",   " lead", "trail\t",       "\"both\"",        "'both'",
+        "\"a\" b \"c\"", "=x", ";x",    "back\\slash\\", "[not a section]",
     };
     CIniFile file;
     for (const std::string& value : values) {

@@ -72,7 +72,8 @@ class PathUtilFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kes-pathutil-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kes-pathutil-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
         m_dir = pattern + "/";
     }

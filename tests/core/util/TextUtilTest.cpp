@@ -53,13 +53,31 @@ TEST(TextUtilTest, UpperCasesAsciiAndKeepsInvalidBytes)
         {"", ""},
         {"kernel32.dll", "KERNEL32.DLL"},
         {"Mixed Case 123 _-*?", "MIXED CASE 123 _-*?"},
-        {"a\xFF" "b", "A\xFF" "B"},
-        {"\xC3", "\xC3"},                          // truncated sequence at the end
-        {"\xE2\x82" "a", "\xE2\x82" "A"},          // truncated sequence before a character
-        {"\xC0\xAF" "x", "\xC0\xAF" "X"},          // overlong "/"
-        {"\xED\xA0\x80" "y", "\xED\xA0\x80" "Y"},  // encoded surrogate
-        {"\xF4\x90\x80\x80" "z", "\xF4\x90\x80\x80" "Z"},  // above U+10FFFF
-        {"\x80\xBF" "q", "\x80\xBF" "Q"},          // stray continuation bytes
+        {"a\xFF"
+         "b",
+         "A\xFF"
+         "B"},
+        {"\xC3", "\xC3"},  // truncated sequence at the end
+        {"\xE2\x82"
+         "a",
+         "\xE2\x82"
+         "A"},  // truncated sequence before a character
+        {"\xC0\xAF"
+         "x",
+         "\xC0\xAF"
+         "X"},  // overlong "/"
+        {"\xED\xA0\x80"
+         "y",
+         "\xED\xA0\x80"
+         "Y"},  // encoded surrogate
+        {"\xF4\x90\x80\x80"
+         "z",
+         "\xF4\x90\x80\x80"
+         "Z"},  // above U+10FFFF
+        {"\x80\xBF"
+         "q",
+         "\x80\xBF"
+         "Q"},  // stray continuation bytes
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,15 +91,18 @@ TEST(TextUtilTest, UpperCasesUnicode)
     if (!HasUnicodeCaseTables())
         GTEST_SKIP() << "no C.UTF-8 locale";
     const MapCase cases[] = {
-        {"\xC3\xA4rger.txt", "\xC3\x84RGER.TXT"},                      // ärger -> ÄRGER
-        {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2"},  // привет
-        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},                      // σς -> ΣΣ
-        {"\xC3\xBF", "\xC5\xB8"},                                      // ÿ -> Ÿ
-        {"\xC4\xB1" "x", "IX"},                                        // ı -> I: shorter encoding
-        {"\xE2\xB1\xA5", "\xC8\xBA"},                                  // ⱥ -> Ⱥ: shorter encoding
-        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},                      // Deseret, outside the BMP
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                      // emoji: no case
-        {"\xC3\xA4\xFF\xC3\xB6", "\xC3\x84\xFF\xC3\x96"},              // invalid byte between letters
+        {"\xC3\xA4rger.txt", "\xC3\x84RGER.TXT"},  // ärger -> ÄRGER
+        {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+         "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2"},  // привет
+        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},              // σς -> ΣΣ
+        {"\xC3\xBF", "\xC5\xB8"},                              // ÿ -> Ÿ
+        {"\xC4\xB1"
+         "x",
+         "IX"},                                            // ı -> I: shorter encoding
+        {"\xE2\xB1\xA5", "\xC8\xBA"},                      // ⱥ -> Ⱥ: shorter encoding
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},          // Deseret, outside the BMP
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},          // emoji: no case
+        {"\xC3\xA4\xFF\xC3\xB6", "\xC3\x84\xFF\xC3\x96"},  // invalid byte between letters
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -163,7 +184,8 @@ TEST(TextUtilTest, WildcardMatch)
         {"\xC3", "\xC3\xA4", false, false},
     };
     for (const WildcardCase& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern + (c.ignoreCase ? " (ignore case)" : ""));
+        SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern +
+                     (c.ignoreCase ? " (ignore case)" : ""));
         EXPECT_EQ(WildcardMatch(c.text, c.pattern, c.ignoreCase), c.expected);
     }
 }
@@ -213,12 +235,12 @@ TEST(TextUtilTest, CompareOrdinalByUtf16CodeUnits)
         {"B", "a", -1},
         {"abc", "abd", -1},
         {"same", "same", 0},
-        {"\xC3\xA4", "z", 1},                                // U+00E4 after "z"
+        {"\xC3\xA4", "z", 1},  // U+00E4 after "z"
         // Outside the BMP the first unit is a surrogate, so these come before U+E000..U+FFFF,
         // unlike in UTF-8 byte order.
-        {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", -1},            // U+1F600 before U+FF21
-        {"\xF0\x90\x80\x80", "\xEE\x80\x80", -1},            // U+10000 before U+E000
-        {"\xF0\x90\x80\x80", "\xED\x9F\xBF", 1},             // U+10000 after U+D7FF
+        {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", -1},  // U+1F600 before U+FF21
+        {"\xF0\x90\x80\x80", "\xEE\x80\x80", -1},  // U+10000 before U+E000
+        {"\xF0\x90\x80\x80", "\xED\x9F\xBF", 1},   // U+10000 after U+D7FF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", -1},
         // Invalid bytes sort after every character and among themselves by value.
         {"a\xFF", "a\xFE", 1},
@@ -243,16 +265,11 @@ TEST(TextUtilTest, CompareTextIgnoringCaseTrimsSpaces)
         ExpectOrder(CompareText, false, c);
 
     const CompareCase ignoring[] = {
-        {" Abc ", "abc", 0},
-        {"B", "a", 1},
-        {"abc", "ABD", -1},
-        {"", "", 0},
-        {"", " ", -1},
-        {"  ", " ", 0},
-        {" ", "a", -1},
-        {"a b", "ab", -1},
-        {"\tabc", "abc", -1},
-        {"abc\xFF", "ABC\xFF", 0},
+        {" Abc ", "abc", 0},  {"B", "a", 1},
+        {"abc", "ABD", -1},   {"", "", 0},
+        {"", " ", -1},        {"  ", " ", 0},
+        {" ", "a", -1},       {"a b", "ab", -1},
+        {"\tabc", "abc", -1}, {"abc\xFF", "ABC\xFF", 0},
     };
     for (const CompareCase& c : ignoring)
         ExpectOrder(CompareText, true, c);
@@ -279,7 +296,10 @@ TEST(TextUtilTest, NormalizeNumberText)
         {"1,2,3", "1.2.3"},
         {"   ", ""},
         {"(1 234)", "(1234)"},
-        {"12\xC2\xA0" "3", "12\xC2\xA0" "3"},  // only the plain space is removed
+        {"12\xC2\xA0"
+         "3",
+         "12\xC2\xA0"
+         "3"},  // only the plain space is removed
         {"\xC3\xA4, b", "\xC3\xA4.b"},
     };
     for (const MapCase& c : cases) {
@@ -301,13 +321,16 @@ TEST(EscapeControlText, WritesControlsInvalidBytesAndBackslashVisibly)
         {"\x1b[2J", "\\x1b[2J"},
         {std::string("nul\0end", 7), "nul\\x00end"},
         {"del\x7f", "del\\x7f"},
-        {"C:\\dir\\x41", "C:\\\\dir\\\\x41"},           // a backslash can never start an escape
-        {"bad\xff\xfe", "bad\\xff\\xfe"},               // invalid bytes
-        {"cut\xc3", "cut\\xc3"},                        // a sequence cut short
-        {"\xc0\xaf", "\\xc0\\xaf"},                     // overlong "/"
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},            // an encoded surrogate
-        {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},        // C1 control U+009B, byte by byte
-        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"C:\\dir\\x41", "C:\\\\dir\\\\x41"},  // a backslash can never start an escape
+        {"bad\xff\xfe", "bad\\xff\\xfe"},      // invalid bytes
+        {"cut\xc3", "cut\\xc3"},               // a sequence cut short
+        {"\xc0\xaf", "\\xc0\\xaf"},            // overlong "/"
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},   // an encoded surrogate
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\xc2\\x9b2J"},  // C1 control U+009B, byte by byte
+        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeControlText(c.in), c.out) << c.in;
@@ -317,8 +340,8 @@ TEST(EscapeControlText, Utf16KeepsInvalidBytesBothWays)
 {
     const std::string bytes = "a\xff/\xc3\xa9\xc3/\xf0\x9f\x82\x80\xed\xb2\x80\t";
     const std::u16string wide = Utf16FromBytes(bytes);
-    EXPECT_EQ(wide, (std::u16string{u'a', 0xDCFF, u'/', 0xE9, 0xDCC3, u'/', 0xD83C, 0xDC80,
-                                    0xDCED, 0xDCB2, 0xDC80, u'\t'}));
+    EXPECT_EQ(wide, (std::u16string{u'a', 0xDCFF, u'/', 0xE9, 0xDCC3, u'/', 0xD83C, 0xDC80, 0xDCED,
+                                    0xDCB2, 0xDC80, u'\t'}));
     EXPECT_EQ(BytesFromUtf16(wide), bytes);
     // Lone surrogates that no byte gave become U+FFFD.
     EXPECT_EQ(BytesFromUtf16(std::u16string{0xD800, u'x', 0xDC41}), "\xef\xbf\xbdx\xef\xbf\xbd");
@@ -336,9 +359,9 @@ TEST(TextUtilTest, TrimDropsOnlyTheChosenBlanksAtTheEnds)
         {"", kBlanks, "", ""},
         {" \t ", kBlanks, "", ""},
         {" \ta b\t ", kBlanks, "a b", "a b\t "},
-        {"a\r", kBlanks, "a\r", "a\r"},          // a CR is text in an ini line
-        {"\r a\r", kLineBlanks, "a", "a\r"},      // and blank in an os-release line
-        {"\ta ", " ", "\ta", "\ta "},             // cells trim spaces only
+        {"a\r", kBlanks, "a\r", "a\r"},       // a CR is text in an ini line
+        {"\r a\r", kLineBlanks, "a", "a\r"},  // and blank in an os-release line
+        {"\ta ", " ", "\ta", "\ta "},         // cells trim spaces only
         {"a\nb", kLineBlanks, "a\nb", "a\nb"},
     };
     for (const Case& c : cases) {

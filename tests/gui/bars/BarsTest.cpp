@@ -84,8 +84,8 @@ namespace fs = std::filesystem;
 class MappedFile {
 public:
     MappedFile(const std::string& name, const std::vector<std::uint8_t>& head, std::uint64_t size)
-        : m_dir(fs::temp_directory_path() / ("kes-bars-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(s_next++))),
+        : m_dir(fs::temp_directory_path() /
+                ("kes-bars-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++))),
           m_path((m_dir / name).string())
     {
         fs::create_directories(m_dir);
@@ -170,9 +170,9 @@ TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
     std::vector<pid_t> tids = ThreadIds(child.pid());
     std::sort(tids.begin(), tids.end());
     const auto chosen = static_cast<ThreadId>(tids.back());
-    bar.List()->selectionModel()->setCurrentIndex(
-        bar.Model().index(RowOfThread(bar, chosen), 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar.List()->selectionModel()->setCurrentIndex(bar.Model().index(RowOfThread(bar, chosen), 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
     bar.FillList(pid);
     EXPECT_EQ(bar.GetSelectedThreadId(), chosen);
     EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, chosen), ColThreadSuspended), "No");
@@ -190,9 +190,8 @@ TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
     bar.FillList(static_cast<ProcessId>(::getpid()));
     for (int r = 0; r < bar.Model().rowCount(); ++r)
         EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Not Defined");
-    bar.List()->selectionModel()->setCurrentIndex(bar.Model().index(0, 0),
-                                                  QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+    bar.List()->selectionModel()->setCurrentIndex(
+        bar.Model().index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     CCmdUI own;
     ASSERT_TRUE(bar.QueryCommand(cmd::ID_SUSPEND_THREAD, own));
     EXPECT_FALSE(own.Enabled());
@@ -290,8 +289,14 @@ TEST(ListBarTest, LastColumnFillsTheListAfterAResize)
     const Step steps[] = {
         {"wider window", [&] { host.window.resize(1400, 600); }},
         {"narrower window", [&] { host.window.resize(1100, 600); }},
-        {"splitter to the right", [&] { host.window.resizeDocks({host.bar, other}, {800, 300}, Qt::Horizontal); }},
-        {"splitter to the left", [&] { host.window.resizeDocks({host.bar, other}, {600, 500}, Qt::Horizontal); }},
+        {"splitter to the right",
+         [&] {
+             host.window.resizeDocks({host.bar, other}, {800, 300}, Qt::Horizontal);
+         }},
+        {"splitter to the left",
+         [&] {
+             host.window.resizeDocks({host.bar, other}, {600, 500}, Qt::Horizontal);
+         }},
     };
     for (const Step& step : steps) {
         const int before = list.viewport()->width();
@@ -326,7 +331,8 @@ char ThreadState(pid_t pid, pid_t tid)
 {
     std::string text;
     ProcStat st;
-    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+    const std::string path =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
     return ReadWholeFile(path, text) && ParseProcStat(text, st) ? st.state : '?';
 }
 
@@ -401,7 +407,8 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
             menu->close();
         });
         const QPoint at = bar.List()->visualRect(bar.Model().index(row, 0)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.List()->viewport()->mapToGlobal(at));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                bar.List()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(bar.List()->viewport(), &event);
         EXPECT_TRUE(found);
         EXPECT_EQ(shown.toStdString(), LoadString(ids::IDS_THREAD_STOPPED_PROMPT));
@@ -418,8 +425,9 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
     ::kill(child.pid(), SIGCONT);
     ASSERT_TRUE(allInState(false));
     bar.FillList(pid);
-    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)), ColThreadSuspended),
-              "No");
+    EXPECT_EQ(
+        bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)), ColThreadSuspended),
+        "No");
     router.UpdateActions({suspend});
     EXPECT_TRUE(suspend->isEnabled());
     EXPECT_FALSE(suspend->isChecked());
@@ -477,9 +485,9 @@ TEST(ThreadsBarTest, AThreadThatEndsUnderItsMenuIsNotReplacedByAnother)
     Host<CThreadsBar> host(threads);
     CThreadsBar& bar = *host.bar;
     bar.FillList(4242);
-    bar.List()->selectionModel()->setCurrentIndex(
-        bar.Model().index(RowOfThread(bar, 9), 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar.List()->selectionModel()->setCurrentIndex(bar.Model().index(RowOfThread(bar, 9), 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
     ASSERT_EQ(bar.SelectedThread(), (ThreadKey{4242, 9, 100}));
 
     QMenu menu(&host.window);
@@ -499,9 +507,9 @@ TEST(ThreadsBarTest, AThreadThatEndsUnderItsMenuIsNotReplacedByAnother)
     EXPECT_TRUE(threads.acted.empty());
 
     // Without a menu open, a refill after a thread ended selects the first row, as always.
-    bar.List()->selectionModel()->setCurrentIndex(
-        bar.Model().index(RowOfThread(bar, 9), 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar.List()->selectionModel()->setCurrentIndex(bar.Model().index(RowOfThread(bar, 9), 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
     threads.threads = {{4242, 7, 100}};
     bar.FillList(4242);
     EXPECT_EQ(bar.GetSelectedThreadId(), 7u);
@@ -685,9 +693,8 @@ TEST(ModulesBarTest, SizesOfFourGibibytesAndMoreShowWhole)
     for (int r = 0; r < bar.Model().rowCount(); ++r)
         sum += NumberOf(bar.Model().CellText(r, ColModuleSize));
     ASSERT_GT(sum, 5 * kGiB);
-    EXPECT_EQ(bar.SizeSummary().toStdString(),
-              "Size: " + Grouped(sum / 1024) + " kb\nModules: " +
-                  std::to_string(bar.Model().rowCount()));
+    EXPECT_EQ(bar.SizeSummary().toStdString(), "Size: " + Grouped(sum / 1024) + " kb\nModules: " +
+                                                   std::to_string(bar.Model().rowCount()));
 }
 
 TEST(ModulesBarTest, FileSizeOfAPathWithANewline)
@@ -729,9 +736,9 @@ TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)
     for (const Case& c : cases) {
         std::vector<bool> marks(pids.size(), true);
         int first = 7;
-        const int n = MatchProcessRows(modules, pids, c.pattern,
-                                       [&](int row, bool on) { marks[static_cast<std::size_t>(row)] = on; },
-                                       &first);
+        const int n = MatchProcessRows(
+            modules, pids, c.pattern,
+            [&](int row, bool on) { marks[static_cast<std::size_t>(row)] = on; }, &first);
         EXPECT_EQ(marks, c.marks) << c.pattern;
         EXPECT_EQ(first, c.first) << c.pattern;
         EXPECT_EQ(n, static_cast<int>(std::count(c.marks.begin(), c.marks.end(), true)));

@@ -76,7 +76,8 @@ TEST_F(AboutDialogTest, TextsAndIcon)
     const auto* notice = dialog.findChild<CLinkLabel*>(QStringLiteral("noticeLink"));
     const auto* site = dialog.findChild<CLinkStatic*>(QStringLiteral("siteLink"));
     ASSERT_TRUE(notice && site);
-    EXPECT_EQ(notice->text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) + LoadString(ids::IDS_AUTHORS_NAME)));
+    EXPECT_EQ(notice->text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) +
+                                                     LoadString(ids::IDS_AUTHORS_NAME)));
     EXPECT_EQ(notice->Target(), SiteAddress());
     EXPECT_EQ(site->text(), SiteAddress());
     EXPECT_EQ(site->TextToOpen(), SiteAddress());
@@ -147,7 +148,8 @@ TEST_F(AboutDialogTest, DragsByItsFreeArea)
         QTest::mouseMove(start.widget, at(QPoint(15, 10)));
         QTest::mouseMove(start.widget, at(QPoint(30, 20)));
         QTest::mouseRelease(start.widget, Qt::LeftButton, {}, at(QPoint(30, 20)));
-        EXPECT_EQ(dialog.pos(), before + QPoint(30, 20)) << start.widget->objectName().toStdString();
+        EXPECT_EQ(dialog.pos(), before + QPoint(30, 20))
+            << start.widget->objectName().toStdString();
     }
     EXPECT_TRUE(m_opened.empty());
 }

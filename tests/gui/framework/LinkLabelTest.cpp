@@ -326,7 +326,8 @@ TEST_F(LinkLabelTest, HandOnlyOverTheLink)
 TEST(LinkLabelIds, TextsFromTheStringTable)
 {
     CLinkLabel label(ids::IDS_NOTICE_TEXT, ids::IDS_AUTHORS_NAME, 0, ids::IDS_SITE_ADDRESS);
-    EXPECT_EQ(label.text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) + LoadString(ids::IDS_AUTHORS_NAME)));
+    EXPECT_EQ(label.text(), QString::fromStdString(LoadString(ids::IDS_NOTICE_TEXT) +
+                                                   LoadString(ids::IDS_AUTHORS_NAME)));
     EXPECT_EQ(label.Target(), QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
     EXPECT_FALSE(label.Target().isEmpty());
 }

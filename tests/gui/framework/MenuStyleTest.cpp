@@ -149,8 +149,8 @@ TEST(MenuComboList, CurrentItemDrawsNoCheckPictureOverItsText)
     auto paint = [&](int row) {
         QStyleOptionViewItem option;
         option.initFrom(view);
-        option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus |
-                          QStyle::State_MouseOver);
+        option.state &=
+            ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         option.rect = QRect(0, 0, 160, 24);
         QImage image(option.rect.size(), QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -97,8 +97,8 @@ TEST_F(MenuTipFixture, LaterHighlightWithinTheDelayCancelsTheEarlierOne)
 
 TEST_F(MenuTipFixture, CommandWithoutStringShowsTheDefaultBody)
 {
-    std::unique_ptr<QMenu> menu(router.BuildMenu(
-        {{MenuItem::Command, 31999, "Unknown", {}, false}}, nullptr));
+    std::unique_ptr<QMenu> menu(
+        router.BuildMenu({{MenuItem::Command, 31999, "Unknown", {}, false}}, nullptr));
     menu->popup(QPoint(100, 100));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
     menu->setActiveAction(menu->actions().front());

@@ -80,8 +80,14 @@ TEST_F(SettingsStore, FirstRunKeepsTheDefaults)
 
 TEST_F(SettingsStore, SavesTheValueLayoutAndLoadsItBack)
 {
-    const Entries processes = {"C:\\Program Files\\calc.exe", "a, b; c", "=x", "@at", " lead",
-                               "\xC3\xBC" "ber.exe", ""};
+    const Entries processes = {"C:\\Program Files\\calc.exe",
+                               "a, b; c",
+                               "=x",
+                               "@at",
+                               " lead",
+                               "\xC3\xBC"
+                               "ber.exe",
+                               ""};
     CSettings saved;
     Fill(saved.processHistory, processes);
     Fill(saved.moduleHistory, {"libc.so.6"});
@@ -94,10 +100,10 @@ TEST_F(SettingsStore, SavesTheValueLayoutAndLoadsItBack)
     ASSERT_TRUE(saved.SaveSettings());
 
     const QStringList lines = StoreLines();
-    for (const char* line : {"ProcessesCount=7", "FindedModulesCount=1", "FindedModules0=libc.so.6",
-                             "ProcessKillWait=9", "WaitProcessTermination=0",
-                             "ProcessCreatingOptions=1", "ReportOnFailedProcessTerm=0",
-                             "GridLines=1", "ShowAppsOnly=4294967295"})
+    for (const char* line :
+         {"ProcessesCount=7", "FindedModulesCount=1", "FindedModules0=libc.so.6",
+          "ProcessKillWait=9", "WaitProcessTermination=0", "ProcessCreatingOptions=1",
+          "ReportOnFailedProcessTerm=0", "GridLines=1", "ShowAppsOnly=4294967295"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line << "\n"
                                                                << lines.join('\n').toStdString();
     for (int i = 0; i < 7; ++i)
@@ -144,21 +150,27 @@ TEST_P(SettingsHistoryLoad, ReadsCountThenNumberedValues)
     EXPECT_EQ(settings.processHistory.Entries(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsHistoryLoad, testing::Values(
-    HistoryCase{"DuplicatesCollapse",
-                "[General]\nProcessesCount=2\nProcesses0=notepad.exe\nProcesses1=NOTEPAD.EXE\n",
-                {"notepad.exe"}},
-    HistoryCase{"NonAsciiDuplicatesCollapse",
-                "[General]\nProcessesCount=2\nProcesses0=\xC3\x84rger\nProcesses1=\xC3\xA4RGER\n",
-                {"\xC3\x84rger"}},
-    HistoryCase{"MissingValueIsAnEmptyEntry",
-                "[General]\nProcessesCount=3\nProcesses0=a\nProcesses2=c\n", {"a", "", "c"}},
-    HistoryCase{"ValuesBeyondTheCountAreIgnored",
-                "[General]\nProcessesCount=1\nProcesses0=a\nProcesses1=b\n", {"a"}},
-    HistoryCase{"NoCountNoEntries", "[General]\nProcesses0=a\n", {}},
-    // A list (unquoted commas) is not a text; it reads as an empty entry.
-    HistoryCase{"ListValueIsAnEmptyEntry",
-                "[General]\nProcessesCount=2\nProcesses0=a, b\nProcesses1=c\n", {"", "c"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsHistoryLoad,
+    testing::Values(
+        HistoryCase{"DuplicatesCollapse",
+                    "[General]\nProcessesCount=2\nProcesses0=notepad.exe\nProcesses1=NOTEPAD.EXE\n",
+                    {"notepad.exe"}},
+        HistoryCase{
+            "NonAsciiDuplicatesCollapse",
+            "[General]\nProcessesCount=2\nProcesses0=\xC3\x84rger\nProcesses1=\xC3\xA4RGER\n",
+            {"\xC3\x84rger"}},
+        HistoryCase{"MissingValueIsAnEmptyEntry",
+                    "[General]\nProcessesCount=3\nProcesses0=a\nProcesses2=c\n",
+                    {"a", "", "c"}},
+        HistoryCase{"ValuesBeyondTheCountAreIgnored",
+                    "[General]\nProcessesCount=1\nProcesses0=a\nProcesses1=b\n",
+                    {"a"}},
+        HistoryCase{"NoCountNoEntries", "[General]\nProcesses0=a\n", {}},
+        // A list (unquoted commas) is not a text; it reads as an empty entry.
+        HistoryCase{"ListValueIsAnEmptyEntry",
+                    "[General]\nProcessesCount=2\nProcesses0=a, b\nProcesses1=c\n",
+                    {"", "c"}}),
     [](const testing::TestParamInfo<HistoryCase>& info) { return std::string(info.param.name); });
 
 struct CountCase {
@@ -172,8 +184,7 @@ void PrintTo(const CountCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class SettingsHistoryCount : public SettingsStore,
-                             public testing::WithParamInterface<CountCase> {};
+class SettingsHistoryCount : public SettingsStore, public testing::WithParamInterface<CountCase> {};
 
 // A store with more numbered values than the bound, under counts damaged in various ways.
 TEST_P(SettingsHistoryCount, ReadsAtMostTheBound)
@@ -192,17 +203,16 @@ TEST_P(SettingsHistoryCount, ReadsAtMostTheBound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsHistoryCount, testing::Values(
-    CountCase{"Small", "3", 3},
-    CountCase{"AtTheBound", "1000", kMaxHistoryEntriesRead},
-    CountCase{"TwoToThe31", "2147483648", kMaxHistoryEntriesRead},
-    CountCase{"AllBitsSet", "4294967295", kMaxHistoryEntriesRead},
-    CountCase{"Negative", "-1", 0},
-    CountCase{"BeyondThirtyTwoBits", "4294967296", 0},
-    CountCase{"NotANumber", "abc", 0},
-    CountCase{"Empty", "", 0},
-    CountCase{"List", "1, 2", 0},
-    CountCase{"ByteArray", "@ByteArray(3)", 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsHistoryCount,
+    testing::Values(CountCase{"Small", "3", 3},
+                    CountCase{"AtTheBound", "1000", kMaxHistoryEntriesRead},
+                    CountCase{"TwoToThe31", "2147483648", kMaxHistoryEntriesRead},
+                    CountCase{"AllBitsSet", "4294967295", kMaxHistoryEntriesRead},
+                    CountCase{"Negative", "-1", 0},
+                    CountCase{"BeyondThirtyTwoBits", "4294967296", 0},
+                    CountCase{"NotANumber", "abc", 0}, CountCase{"Empty", "", 0},
+                    CountCase{"List", "1, 2", 0}, CountCase{"ByteArray", "@ByteArray(3)", 0}),
     [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, ShorterListSavedOverLongerLeavesStaleValues)
@@ -233,8 +243,11 @@ TEST_F(SettingsStore, DamagedHistoryLoadsBoundedAndIsWrittenBackPruned)
 {
     const QByteArray tooLong(HistoryList::kMaxEntryLength + 1, 'x');
     const QByteArray longest(HistoryList::kMaxEntryLength, 'y');
-    WriteStore("[General]\nProcessesCount=5\nProcesses0=" + tooLong + "\nProcesses1=calc\n"
-               "Processes2=CALC\nProcesses3=" + longest + "\nProcesses4=" + tooLong + "\n"
+    WriteStore("[General]\nProcessesCount=5\nProcesses0=" + tooLong +
+               "\nProcesses1=calc\n"
+               "Processes2=CALC\nProcesses3=" +
+               longest + "\nProcesses4=" + tooLong +
+               "\n"
                "Processes5=beyond\n");
     CSettings settings;
     ASSERT_TRUE(settings.LoadSettings());
@@ -290,16 +303,14 @@ TEST_P(SettingsDwordLoad, BadValueKeepsTheDefault)
     EXPECT_EQ(settings.killWait, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsDwordLoad, testing::Values(
-    DwordCase{"Number", "7", 7},
-    DwordCase{"Zero", "0", 0},
-    DwordCase{"AllBitsSet", "4294967295", 4294967295u},
-    DwordCase{"BeyondThirtyTwoBits", "4294967296", 5},
-    DwordCase{"Negative", "-1", 5},
-    DwordCase{"NotANumber", "abc", 5},
-    DwordCase{"Fraction", "2.5", 5},
-    DwordCase{"List", "1, 2", 5},
-    DwordCase{"ByteArray", "@ByteArray(7)", 5}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsDwordLoad,
+    testing::Values(DwordCase{"Number", "7", 7}, DwordCase{"Zero", "0", 0},
+                    DwordCase{"AllBitsSet", "4294967295", 4294967295u},
+                    DwordCase{"BeyondThirtyTwoBits", "4294967296", 5},
+                    DwordCase{"Negative", "-1", 5}, DwordCase{"NotANumber", "abc", 5},
+                    DwordCase{"Fraction", "2.5", 5}, DwordCase{"List", "1, 2", 5},
+                    DwordCase{"ByteArray", "@ByteArray(7)", 5}),
     [](const testing::TestParamInfo<DwordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, SingleDwordValues)

@@ -27,8 +27,8 @@ public:
             return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1,
-                          0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         const char name[] = "CLIPBOARD";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr);
@@ -89,7 +89,7 @@ TEST(ClipboardX11, CopyThatTheClipboardRefusesBeeps)
     list.setModel(&model);
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+                                                                  QItemSelectionModel::Rows);
     int beeps = 0;
     SetBeepHandler([&beeps] { ++beeps; });
     const QPoint outside(-10000, -10000);

@@ -47,9 +47,9 @@ TEST(NotifyX11, ClosesTheWindowsOfTheProgramAndItExits)
         view.Refill();
         const int row = RowOf(view, client.pid());
         if (row >= 0) {
-            view.selectionModel()->setCurrentIndex(
-                view.Model().index(row, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            view.selectionModel()->setCurrentIndex(view.Model().index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
             CCmdUI ui;
             enabled = view.QueryCommand(cmd::ID_NOTIFY, ui) && ui.Enabled();
         }
@@ -92,8 +92,9 @@ TEST(NotifyX11, DisabledForAProgramWhoseWindowsTakeNoCloseRequest)
     ASSERT_TRUE(shown) << "the test client's windows never showed";
     // ... but none of them can be asked to close: Notify is disabled, in the list and in the
     // Kill dialog.
-    view.selectionModel()->setCurrentIndex(
-        view.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.selectionModel()->setCurrentIndex(view.Model().index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
     CCmdUI ui;
     ASSERT_TRUE(view.QueryCommand(cmd::ID_NOTIFY, ui));
     EXPECT_FALSE(ui.Enabled());

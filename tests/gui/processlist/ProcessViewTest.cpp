@@ -41,8 +41,9 @@ namespace {
 // A procfs tree the test changes between refreshes.
 class FakeProc {
 public:
-    FakeProc() : m_root(fs::temp_directory_path() / ("kes-proc-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(s_next++)))
+    FakeProc()
+        : m_root(fs::temp_directory_path() /
+                 ("kes-proc-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
     {
         fs::create_directories(m_root);
     }
@@ -101,8 +102,8 @@ protected:
         proc.Add(10, "alpha", 1, 100);
         proc.Add(20, "charlie", 4, 200);
         proc.Add(30, "bravo", 2, 300);
-        enumerator = std::make_unique<CLinuxProcessEnum>(proc.Root(), std::vector<std::string>{},
-                                                         windows);
+        enumerator =
+            std::make_unique<CLinuxProcessEnum>(proc.Root(), std::vector<std::string>{}, windows);
         view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
         tester = std::make_unique<QAbstractItemModelTester>(
             &view->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -236,8 +237,8 @@ TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserS
     view->Refill();
     QTest::qWait(CProcessView::kSelectionSettleMs + 100);
     EXPECT_FALSE(view->selectionModel()->hasSelection());
-    EXPECT_FALSE(view->currentIndex().isValid()) << "the focus went to row "
-                                                 << view->currentIndex().row();
+    EXPECT_FALSE(view->currentIndex().isValid())
+        << "the focus went to row " << view->currentIndex().row();
     EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
     EXPECT_EQ(view->GetSelectedKey().pid, kNoProcess);
     EXPECT_EQ(view->GetSelectedPath().toStdString(), "");
@@ -259,7 +260,8 @@ TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserS
     // Del and a priority choice reach no process: no Kill dialog, no failure message.
     EXPECT_EQ(ModalsOpenedBy([&] { view->RunCommand(cmd::ID_KILL); }), "");
     view->Commands().OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
-    EXPECT_TRUE(!view->Commands().PriorityEditor() || !view->Commands().PriorityEditor()->isVisible());
+    EXPECT_TRUE(!view->Commands().PriorityEditor() ||
+                !view->Commands().PriorityEditor()->isVisible());
     bool changed = true;
     EXPECT_EQ(ModalsOpenedBy([&] { changed = view->Commands().SetSelectedPriority(64); }), "");
     EXPECT_FALSE(changed);
@@ -307,12 +309,12 @@ TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
     view->show();
     view->InitialUpdate();
     struct Case {
-        int click;      // the column clicked first, -1 for none
-        int column;     // where the arrow must be
+        int click;   // the column clicked first, -1 for none
+        int column;  // where the arrow must be
         SortArrow shape;
     };
     const Case cases[] = {
-        {-1, ColModule, SortArrow::Up},                      // first start: Module ascending
+        {-1, ColModule, SortArrow::Up},                       // first start: Module ascending
         {ColThreadsCount, ColThreadsCount, SortArrow::Down},  // a new column starts descending
         {ColThreadsCount, ColThreadsCount, SortArrow::Up},
     };
@@ -320,15 +322,15 @@ TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
         if (c.click >= 0)
             emit view->horizontalHeader()->sectionClicked(c.click);
         const HeaderArrowPixels arrow = FindHeaderArrow(*Header(), c.column);
-        EXPECT_EQ(arrow.shape, c.shape) << "column " << c.column << ", box " << arrow.box.width()
-                                        << "x" << arrow.box.height();
+        EXPECT_EQ(arrow.shape, c.shape)
+            << "column " << c.column << ", box " << arrow.box.width() << "x" << arrow.box.height();
         EXPECT_GE(arrow.box.width(), 6);
         EXPECT_LE(arrow.box.width(), 12);
         // To the right of the header text.
-        const int textRight = Header()->sectionViewportPosition(c.column) +
-                              Header()->fontMetrics().horizontalAdvance(
-                                  view->Model().headerData(c.column, Qt::Horizontal, Qt::DisplayRole)
-                                      .toString());
+        const int textRight =
+            Header()->sectionViewportPosition(c.column) +
+            Header()->fontMetrics().horizontalAdvance(
+                view->Model().headerData(c.column, Qt::Horizontal, Qt::DisplayRole).toString());
         EXPECT_GT(arrow.box.left(), textRight);
         const int other = c.column == ColModule ? ColThreadsCount : ColModule;
         EXPECT_TRUE(FindHeaderArrow(*Header(), other).box.isEmpty()) << other;
@@ -366,13 +368,13 @@ TEST_F(ProcessViewTest, ColumnClicksSortAndShowArrows)
 {
     view->InitialUpdate();
     view->horizontalHeader()->sectionClicked(ColThreadsCount);
-    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));   // a new column starts descending
+    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));  // a new column starts descending
     EXPECT_EQ(Header()->ArrowColumn(), ColThreadsCount);
     EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
     view->horizontalHeader()->sectionClicked(ColThreadsCount);
     EXPECT_EQ(Column(ColThreadsCount), (V{"1", "2", "4"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
-    view->horizontalHeader()->sectionClicked(ColModule);      // resumes Module's direction
+    view->horizontalHeader()->sectionClicked(ColModule);  // resumes Module's direction
     EXPECT_EQ(Column(ColModule), (V{"alpha", "bravo", "charlie"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
     // A refresh re-applies the sort of the current column.
@@ -417,13 +419,13 @@ TEST_F(ProcessViewTest, ColoursStripesAndMarks)
     const QColor stripe(245, 245, 245);
     const QColor tip = QApplication::palette().color(QPalette::ToolTipBase);
     auto bg = [&](int row) { return m.index(row, 0).data(Qt::BackgroundRole); };
-    EXPECT_FALSE(bg(0).isValid());                        // alpha: even row
-    EXPECT_EQ(bg(1).value<QColor>(), tip);                // bravo: odd row, but windowed
-    EXPECT_FALSE(bg(2).isValid());                        // charlie: even
+    EXPECT_FALSE(bg(0).isValid());          // alpha: even row
+    EXPECT_EQ(bg(1).value<QColor>(), tip);  // bravo: odd row, but windowed
+    EXPECT_FALSE(bg(2).isValid());          // charlie: even
     m.SetMarked(2, true);
     EXPECT_TRUE(m.index(2, 3).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(m.index(1, 3).data(Qt::FontRole).isValid());
-    view->Refill();                                        // marks do not survive a rebuild
+    view->Refill();  // marks do not survive a rebuild
     EXPECT_FALSE(m.index(2, 3).data(Qt::FontRole).isValid());
 
     windows.owners = {};
@@ -525,8 +527,13 @@ TEST_F(ProcessViewTest, ReplacedExecutableShowsItsNameAndTheStateInTheTip)
     ASSERT_GE(row, 0) << "the file's own name";
     EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/upgraded");
     const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
-    EXPECT_TRUE(view->Model().index(row, ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
-    EXPECT_FALSE(view->Model().index(RowOf("alpha"), ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_TRUE(
+        view->Model().index(row, ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_FALSE(view->Model()
+                     .index(RowOf("alpha"), ColModule)
+                     .data(Qt::ToolTipRole)
+                     .toString()
+                     .contains(replaced));
 }
 
 // Windows with an icon of their own, so that each windowed process has an icon of its own.
@@ -625,8 +632,9 @@ TEST(ProcessViewLive, BothBarsDropTheEndedProcess)
             row = r;
     ASSERT_GE(row, 0);
     QSignalSpy told(view, &CProcessView::ProcessSelected);
-    view->selectionModel()->setCurrentIndex(
-        view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(view->Model().index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
     ASSERT_TRUE(told.wait(1000));
     ASSERT_EQ(threadsBar->CurrentProcessId(), pid);
     ASSERT_GT(threadsBar->Model().rowCount(), 1);

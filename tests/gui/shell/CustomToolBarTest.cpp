@@ -87,8 +87,8 @@ TEST_F(FrameFixture, ContextMenuOffersRemovalOnAButtonOnly)
 
     QAction* remove = nullptr;
     int index = -1;
-    std::unique_ptr<QMenu> menu(ToolBar().CreateContextMenu(CentreOf(cmd::ID_KILL), &remove,
-                                                            &index));
+    std::unique_ptr<QMenu> menu(
+        ToolBar().CreateContextMenu(CentreOf(cmd::ID_KILL), &remove, &index));
     ASSERT_TRUE(menu);
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->text(), QStringLiteral("Remove From ToolBar [Kill]"));
@@ -111,8 +111,8 @@ TEST_F(FrameFixture, RemovedButtonStaysRemovedAfterRestart)
 {
     QAction* remove = nullptr;
     int index = -1;
-    std::unique_ptr<QMenu> menu(ToolBar().CreateContextMenu(CentreOf(cmd::ID_KILL), &remove,
-                                                            &index));
+    std::unique_ptr<QMenu> menu(
+        ToolBar().CreateContextMenu(CentreOf(cmd::ID_KILL), &remove, &index));
     ASSERT_TRUE(remove);
     ASSERT_TRUE(ToolBar().RemoveButton(index));
     EXPECT_FALSE(Has(ToolBar().Layout(), cmd::ID_KILL));
@@ -138,7 +138,7 @@ TEST_F(FrameFixture, CustomizeDialogSavesWhenClosedAndResetsToTheLayoutSavedLast
                 offered += list->item(i)->data(Qt::UserRole).toUInt() != 0;
         EXPECT_EQ(offered, 8);
         ASSERT_EQ(dialog.AvailableList()->count(), 2);  // a separator and Kill
-        EXPECT_TRUE(dialog.InsertButton(1, 0));          // Kill at the front
+        EXPECT_TRUE(dialog.InsertButton(1, 0));         // Kill at the front
         EXPECT_EQ(ToolBar().Layout().front(), cmd::ID_KILL);
         EXPECT_TRUE(dialog.MoveButton(0, 1));
         dialog.done(QDialog::Accepted);

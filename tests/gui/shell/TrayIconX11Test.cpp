@@ -71,10 +71,10 @@ struct TrayX11 : ::testing::Test {
         const QString path = QStandardPaths::findExecutable(QStringLiteral("trayer"));
         if (path.isEmpty())
             return false;
-        trayer.start(path, {QStringLiteral("--edge"), QStringLiteral("top"),
-                            QStringLiteral("--align"), QStringLiteral("right"),
-                            QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                            QStringLiteral("--width"), QStringLiteral("100")});
+        trayer.start(path,
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"),
+                      QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100")});
         return trayer.waitForStarted() &&
                WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     }
@@ -118,7 +118,8 @@ TEST_F(TrayX11, MinimizeHidesIntoTheTrayAndAClickRestoresItMaximized)
     // icon's window, so no release follows).
     QWidget* icon = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (QString::fromLatin1(w->metaObject()->className()) == QStringLiteral("QSystemTrayIconSys"))
+        if (QString::fromLatin1(w->metaObject()->className()) ==
+            QStringLiteral("QSystemTrayIconSys"))
             icon = w;
     ASSERT_TRUE(icon);
     QTest::mousePress(icon, Qt::LeftButton);

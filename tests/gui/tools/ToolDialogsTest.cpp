@@ -81,7 +81,7 @@ TEST(CreateProcessDialogTest, RunFollowsTheTextAndHistoryIsKept)
         dialog.AddBrowsedPath("/opt/new/prog");
         EXPECT_EQ(combo->currentText(), "/opt/new/prog");
         EXPECT_EQ(combo->itemText(0), "/opt/new/prog");  // at its sorted place
-        combo->setEditText("/usr/bin/alpha");  // differs only in case: not added again
+        combo->setEditText("/usr/bin/alpha");            // differs only in case: not added again
         dialog.WayButton(0)->setChecked(true);
     }
     EXPECT_EQ(settings.processCreatingOptions, 0u);
@@ -131,11 +131,10 @@ TEST(ViewersDialogTest, EnablingFollowsTheList)
     ViewerList list;
     CViewersDialog dialog(list);
     auto editing = [&] {
-        return std::vector<bool>{dialog.Combo()->isEnabled(), dialog.PathEdit()->isEnabled(),
-                                 dialog.BrowseButton()->isEnabled(),
-                                 dialog.RemoveButton()->isEnabled(),
-                                 dialog.CommandLineEdit()->isEnabled(),
-                                 dialog.MacroButton()->isEnabled()};
+        return std::vector<bool>{
+            dialog.Combo()->isEnabled(),           dialog.PathEdit()->isEnabled(),
+            dialog.BrowseButton()->isEnabled(),    dialog.RemoveButton()->isEnabled(),
+            dialog.CommandLineEdit()->isEnabled(), dialog.MacroButton()->isEnabled()};
     };
     EXPECT_EQ(editing(), std::vector<bool>(6, false));
     EXPECT_TRUE(dialog.AddButton()->isEnabled());

@@ -121,8 +121,9 @@ int RowOfPid(CProcessView& view, pid_t pid)
 
 void SelectRow(CProcessView& view, int row)
 {
-    view.selectionModel()->setCurrentIndex(
-        view.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.selectionModel()->setCurrentIndex(view.Model().index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -136,9 +137,9 @@ TEST(OptionMessageBox, LabelsCheckedSetAndTextWeight)
     std::set<int> checked{0};
     QString shown;
     AnswerOptionBox(false, &shown);
-    const int result = OptionMessageBox(nullptr, QMessageBox::Warning, QMessageBox::Ok,
-                                        QStringLiteral("Cant kill\n/bin/x."), QStringLiteral("Kestrum"),
-                                        QStringLiteral("Report On Fail"), checked);
+    const int result = OptionMessageBox(
+        nullptr, QMessageBox::Warning, QMessageBox::Ok, QStringLiteral("Cant kill\n/bin/x."),
+        QStringLiteral("Kestrum"), QStringLiteral("Report On Fail"), checked);
     EXPECT_EQ(result, QMessageBox::Ok);
     EXPECT_TRUE(checked.empty());
     EXPECT_EQ(shown, QStringLiteral("Cant kill\n/bin/x."));
@@ -193,7 +194,8 @@ TEST(KillDialog, RulesOfItsButtonsBoxesAndPlace)
     GetSettings().reportOnFailedTerm = 1;
     {
         // The program's own process: Kill is disabled.
-        CKillDialog own(KeyOf(::getpid()), Processes(), QStringLiteral("/usr/bin/kestrum"), {-1, -1});
+        CKillDialog own(KeyOf(::getpid()), Processes(), QStringLiteral("/usr/bin/kestrum"),
+                        {-1, -1});
         EXPECT_FALSE(own.findChild<QPushButton*>(QStringLiteral("kill"))->isEnabled());
         EXPECT_EQ(own.findChild<QLabel*>(QStringLiteral("prompt"))->text(),
                   QStringLiteral("Kill process kestrum?"));
@@ -219,7 +221,8 @@ TEST(KillDialog, RulesOfItsButtonsBoxesAndPlace)
     EXPECT_EQ(dialog.frameGeometry().left(), area.right() + 1 - dialog.frameGeometry().width());
     EXPECT_EQ(dialog.frameGeometry().top(), area.top());
     EXPECT_EQ(CKillDialog::Placement({-3, 10}, {100, 50}, QRect(0, 0, 800, 600)), QPoint(0, 10));
-    EXPECT_EQ(CKillDialog::Placement({790, 590}, {100, 50}, QRect(0, 0, 800, 600)), QPoint(700, 550));
+    EXPECT_EQ(CKillDialog::Placement({790, 590}, {100, 50}, QRect(0, 0, 800, 600)),
+              QPoint(700, 550));
 
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -387,8 +390,8 @@ TEST_F(KillFlowTest, ContextMenuHasTheItemsAndCopiesTheClickedCell)
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Refresh\tCtrl+N", "Properties\u2026", "Notify", "Kill\u2026\tDel",
-                                  "Update Timeout", "Auto Update", "Copy"}));
+    EXPECT_EQ(texts, (QStringList{"Refresh\tCtrl+N", "Properties\u2026", "Notify",
+                                  "Kill\u2026\tDel", "Update Timeout", "Auto Update", "Copy"}));
     for (QAction* a : menu->actions()) {
         if (CommandOf(a) == cmd::ID_NOTIFY) {
             EXPECT_FALSE(a->isEnabled());  // the child has no window
@@ -417,7 +420,8 @@ TEST(ListExport, BytesOfTheTwoColumnExampleAndOfAnEmptyList)
     ASSERT_TRUE(WriteListFile(model, path, &error));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("A\tB\t\r\n----\r\n1\t2\t\r\n") + QString::fromUtf8("Ω進程\t\t\r\n").toUtf8());
+    EXPECT_EQ(f.readAll(), QByteArray("A\tB\t\r\n----\r\n1\t2\t\r\n") +
+                               QString::fromUtf8("Ω進程\t\t\r\n").toUtf8());
     EXPECT_FALSE(WriteListFile(model, dir.filePath("no/such/dir/x.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
     if (QFile::exists(QStringLiteral("/dev/full"))) {
@@ -438,7 +442,9 @@ TEST(ListExport, CopyRules)
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(400, 200);
     view.show();
-    auto at = [&](int r, int c) { return view.viewport()->mapToGlobal(view.visualRect(model.index(r, c)).center()); };
+    auto at = [&](int r, int c) {
+        return view.viewport()->mapToGlobal(view.visualRect(model.index(r, c)).center());
+    };
     const QPoint outside = view.viewport()->mapToGlobal(QPoint(5, 190));
 
     // Nothing selected, no cell: nothing to copy, a beep.
@@ -449,7 +455,7 @@ TEST(ListExport, CopyRules)
     EXPECT_EQ(beeps, 1);
 
     view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+                                                                  QItemSelectionModel::Rows);
     // Over a cell with text: that cell only, whatever is selected.
     EXPECT_EQ(ListCopyText(view, at(1, 1)), QStringLiteral("b2"));
     CopyListText(view, at(1, 2));
@@ -472,7 +478,8 @@ TEST(ListExport, CopyRules)
 
 TEST(FileDialogEx, NameFiltersForQt)
 {
-    EXPECT_EQ(CFileDialogEx::NameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||")),
+    EXPECT_EQ(CFileDialogEx::NameFilters(
+                  QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||")),
               (QStringList{"Text Files (*.txt)", "All Files (*)"}));
 }
 
@@ -482,7 +489,7 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     // terminal escape, a backslash and bytes that are not UTF-8.
     ProcessRow p;
     p.key = {4242, 1};
-    p.cells = {"a\tb\nc", "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
+    p.cells = {"a\tb\nc",    "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
                "Not Defined"};
     CProcessModel model;
     model.Refresh({p}, -1);
@@ -510,9 +517,10 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     EXPECT_FALSE(view.grab().isNull());
     const QPoint pathCell =
         view.viewport()->mapToGlobal(view.visualRect(model.index(0, ColPath)).center());
-    EXPECT_EQ(ListCopyText(view, pathCell).toUtf8(), QByteArray("/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9"));
+    EXPECT_EQ(ListCopyText(view, pathCell).toUtf8(),
+              QByteArray("/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9"));
     view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+                                                                  QItemSelectionModel::Rows);
     const QPoint outside = view.viewport()->mapToGlobal(QPoint(5, 190));
     EXPECT_EQ(ListCopyText(view, outside).toUtf8() + "\t\r\n", row);
 }

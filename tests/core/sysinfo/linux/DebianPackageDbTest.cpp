@@ -29,7 +29,7 @@ TEST(DebianPackageDb, StatusParagraphs)
     const auto entries = ParseDpkgStatus(
         "Package: a\nStatus: install ok installed\nVersion: 1.0\nDescription: First\n more\n .\n"
         "\n\n"
-        "Version: 2\n\n"                                  // no Package: dropped
+        "Version: 2\n\n"  // no Package: dropped
         "package: b\r\nARCHITECTURE: i386\r\ndescription:  Second  \r\n \r\n"
         "Package: c\nbroken line\n Description: continuation, not a field\nVersion:3");
     ASSERT_EQ(entries.size(), 3u);
@@ -56,8 +56,10 @@ TEST(DebianPackageDb, MergedUsrAlternatives)
         {"/usr/bin/ls", {"/usr/bin/ls", "/bin/ls"}},
         {"/bin/ls", {"/bin/ls", "/usr/bin/ls"}},
         {"/usr/sbin/sshd", {"/usr/sbin/sshd", "/sbin/sshd"}},
-        {"/usr/lib/x86_64-linux-gnu/libc.so.6", {"/usr/lib/x86_64-linux-gnu/libc.so.6", "/lib/x86_64-linux-gnu/libc.so.6"}},
-        {"/lib64/ld-linux-x86-64.so.2", {"/lib64/ld-linux-x86-64.so.2", "/usr/lib64/ld-linux-x86-64.so.2"}},
+        {"/usr/lib/x86_64-linux-gnu/libc.so.6",
+         {"/usr/lib/x86_64-linux-gnu/libc.so.6", "/lib/x86_64-linux-gnu/libc.so.6"}},
+        {"/lib64/ld-linux-x86-64.so.2",
+         {"/lib64/ld-linux-x86-64.so.2", "/usr/lib64/ld-linux-x86-64.so.2"}},
         {"/usr/libexec/x", {"/usr/libexec/x"}},
         {"/usr/share/doc/x", {"/usr/share/doc/x"}},
         {"/binary/x", {"/binary/x"}},
@@ -81,15 +83,20 @@ TEST(DebianPackageDb, FindsOwnersInFixtureDatabase)
         const char* summary;
         const char* architecture;
     } cases[] = {
-        {"/bin/fixturetool", Result::Found, "fixturetool", "1:2.3.4-5+b1", "Fixture tool for the package lookup", "amd64"},
+        {"/bin/fixturetool", Result::Found, "fixturetool", "1:2.3.4-5+b1",
+         "Fixture tool for the package lookup", "amd64"},
         // Merged /usr: the list names /bin and /lib, the running file is under /usr, and back.
-        {"/usr/bin/fixturetool", Result::Found, "fixturetool", "1:2.3.4-5+b1", "Fixture tool for the package lookup", "amd64"},
-        {"/usr/lib/x86_64-linux-gnu/libfixture.so.1", Result::Found, "libfixture1", "0.9-1", "Fixture library (64-bit)", "amd64"},
-        {"/usr/lib/i386-linux-gnu/libfixture.so.1", Result::Found, "libfixture1", "0.9-1", "Fixture library (32-bit)", "i386"},
+        {"/usr/bin/fixturetool", Result::Found, "fixturetool", "1:2.3.4-5+b1",
+         "Fixture tool for the package lookup", "amd64"},
+        {"/usr/lib/x86_64-linux-gnu/libfixture.so.1", Result::Found, "libfixture1", "0.9-1",
+         "Fixture library (64-bit)", "amd64"},
+        {"/usr/lib/i386-linux-gnu/libfixture.so.1", Result::Found, "libfixture1", "0.9-1",
+         "Fixture library (32-bit)", "i386"},
         {"/bin/usrtool", Result::Found, "usrtool", "7.0", "Tool listed under /usr", "all"},
         {"/sbin/usrdaemon", Result::Found, "usrtool", "7.0", "Tool listed under /usr", "all"},
         // Listed by two packages: the first list in name order.
-        {"/usr/share/doc/shared-name", Result::Found, "fixturetool", "1:2.3.4-5+b1", "Fixture tool for the package lookup", "amd64"},
+        {"/usr/share/doc/shared-name", Result::Found, "fixturetool", "1:2.3.4-5+b1",
+         "Fixture tool for the package lookup", "amd64"},
         // A list without a status paragraph still names its package.
         {"/opt/orphan/tool", Result::Found, "orphan", "", "", ""},
         {"/usr/share/fixturetool", Result::NotFound, "", "", "", ""},
@@ -127,7 +134,8 @@ TEST(DebianPackageDb, LookupWithoutWaitingAndPrefetch)
         db.Prefetch();
         db.Prefetch();
         ASSERT_TRUE(WaitReady(db));
-        EXPECT_EQ(db.FindOwner("/lib/i386-linux-gnu/libfixture.so.1", package, false), Result::Found);
+        EXPECT_EQ(db.FindOwner("/lib/i386-linux-gnu/libfixture.so.1", package, false),
+                  Result::Found);
     }
     {
         // Destroyed while still reading: the reader is joined, not left running.
@@ -146,7 +154,8 @@ TEST(DebianPackageDb, ConcurrentFirstLookupsAllSeeTheWholeIndex)
             DebianPackage package;
             if (i % 2 == 0)
                 db.Prefetch();
-            if (db.FindOwner("/usr/sbin/usrdaemon", package) == Result::Found && package.name == "usrtool")
+            if (db.FindOwner("/usr/sbin/usrdaemon", package) == Result::Found &&
+                package.name == "usrtool")
                 ++found;
         });
     }
@@ -158,11 +167,13 @@ TEST(DebianPackageDb, ConcurrentFirstLookupsAllSeeTheWholeIndex)
 TEST(DebianPackageDb, MissingOrDamagedDatabase)
 {
     DebianPackage package;
-    EXPECT_EQ(CDebianPackageDb("/nonexistent/dpkg").FindOwner("/bin/ls", package), Result::NotFound);
+    EXPECT_EQ(CDebianPackageDb("/nonexistent/dpkg").FindOwner("/bin/ls", package),
+              Result::NotFound);
 
     // A database of the test's own: a status file that is a folder, a list that is a folder,
     // and a link that leads to a listed file.
-    const auto root = std::filesystem::temp_directory_path() / ("kes-dpkg-" + std::to_string(getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("kes-dpkg-" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "status");
     std::filesystem::create_directories(root / "info" / "folder.list");
@@ -184,7 +195,8 @@ TEST(DebianPackageDb, MissingOrDamagedDatabase)
 
 TEST(DebianPackageDb, RealSystemBash)
 {
-    if (!std::filesystem::exists("/var/lib/dpkg/status") || !std::filesystem::exists("/usr/bin/bash"))
+    if (!std::filesystem::exists("/var/lib/dpkg/status") ||
+        !std::filesystem::exists("/usr/bin/bash"))
         GTEST_SKIP() << "not a Debian system";
     DebianPackage package;
     ASSERT_EQ(GetDebianPackageDb().FindOwner("/usr/bin/bash", package), Result::Found);
@@ -212,7 +224,8 @@ TEST(DebianPackageDb, RealSystemBash)
 
 TEST(DebianPackageDb, VersionReadingThatMayNotWait)
 {
-    if (!std::filesystem::exists("/var/lib/dpkg/status") || !std::filesystem::exists("/usr/bin/bash"))
+    if (!std::filesystem::exists("/var/lib/dpkg/status") ||
+        !std::filesystem::exists("/usr/bin/bash"))
         GTEST_SKIP() << "not a Debian system";
     if (!GetDebianPackageDb().IsReady()) {
         FileVersionInfo info;

@@ -46,7 +46,7 @@ private:
 struct ElfShape {
     bool is64;
     bool bigEndian;
-    bool inSegment;   // a PT_NOTE segment, else an SHT_NOTE section
+    bool inSegment;  // a PT_NOTE segment, else an SHT_NOTE section
     std::uint32_t align;
     bool otherNoteFirst;
 };
@@ -54,8 +54,8 @@ struct ElfShape {
 constexpr std::size_t kNotes = 0x200;
 
 // One note in the area at its current end, padded to the area's alignment.
-void AppendNote(const ElfWriter& w, Bytes& area, std::uint32_t align, const std::string& owner, std::uint32_t type,
-                const std::string& desc)
+void AppendNote(const ElfWriter& w, Bytes& area, std::uint32_t align, const std::string& owner,
+                std::uint32_t type, const std::string& desc)
 {
     auto pad = [&] {
         while (area.size() % align != 0)
@@ -105,7 +105,8 @@ Bytes BuildElf(const ElfShape& s, const std::string& json, std::uint16_t type = 
     w.Put(b, s.is64 ? 52 : 40, ehsize, 2);
     w.Put(b, s.is64 ? 54 : 42, phentsize, 2);
     w.Put(b, s.is64 ? 56 : 44, phnum, 2);
-    auto phdr = [&](std::size_t index, std::uint32_t ptype, std::uint64_t offset, std::uint64_t size, std::uint64_t align) {
+    auto phdr = [&](std::size_t index, std::uint32_t ptype, std::uint64_t offset,
+                    std::uint64_t size, std::uint64_t align) {
         const std::size_t at = ehsize + index * phentsize;
         w.Put(b, at, ptype, 4);
         w.Word(b, at + (s.is64 ? 8 : 4), offset);
@@ -169,10 +170,17 @@ TEST(ElfPackageNote, FilesWithoutNoteAndFilesThatAreNoElf)
     EXPECT_FALSE(facts->packageNote);
     EXPECT_TRUE(facts->hasInterpreter);
 
-    const std::string notElf[] = {"", "\x7f" "ELF", "#!/bin/sh\necho hello\n",
-                                  std::string("\x7f" "ELF\x03\x01", 6) + std::string(60, '\0')};
+    const std::string notElf[] = {"",
+                                  "\x7f"
+                                  "ELF",
+                                  "#!/bin/sh\necho hello\n",
+                                  std::string("\x7f"
+                                              "ELF\x03\x01",
+                                              6) +
+                                      std::string(60, '\0')};
     for (const std::string& text : notElf)
-        EXPECT_FALSE(ReadElfFileFacts(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        EXPECT_FALSE(ReadElfFileFacts(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
             << text;
 }
 
@@ -186,8 +194,9 @@ TEST(ElfPackageNote, FindsTheNoteInEveryClassByteOrderAndPlace)
                         const ElfShape shape{is64, big, inSegment, align, other};
                         const Bytes elf = BuildElf(shape, kOwnNote);
                         const auto facts = ReadElfFileFacts(elf);
-                        SCOPED_TRACE(testing::Message() << "64-bit " << is64 << " big " << big << " segment "
-                                                        << inSegment << " align " << align << " other " << other);
+                        SCOPED_TRACE(testing::Message()
+                                     << "64-bit " << is64 << " big " << big << " segment "
+                                     << inSegment << " align " << align << " other " << other);
                         ASSERT_TRUE(facts);
                         EXPECT_EQ(facts->type, kElfTypeShared);
                         EXPECT_TRUE(facts->hasInterpreter);
@@ -239,7 +248,13 @@ TEST(ElfPackageNote, JsonObjectStrings)
         {R"({"u":"caf\u00e9 \u20AC"})", true, {{"u", "caf\xc3\xa9 \xe2\x82\xac"}}},
         {R"({"s":"\ud83d\ude00"})", true, {{"s", "\xf0\x9f\x98\x80"}}},
         {R"({"lone":"\ud800x\udc00"})", true, {{"lone", "\xef\xbf\xbdx\xef\xbf\xbd"}}},
-        {R"({"raw":"gr\u00fc\u00dfe gr)" "\xc3\xbc\xc3\x9f" R"(e"})", true, {{"raw", "gr\xc3\xbc\xc3\x9f" "e gr\xc3\xbc\xc3\x9f" "e"}}},
+        {R"({"raw":"gr\u00fc\u00dfe gr)"
+         "\xc3\xbc\xc3\x9f"
+         R"(e"})",
+         true,
+         {{"raw", "gr\xc3\xbc\xc3\x9f"
+                  "e gr\xc3\xbc\xc3\x9f"
+                  "e"}}},
         // Values that are no strings are skipped, whatever they hold.
         {R"({"n":12.5e3,"t":true,"f":false,"z":null,"name":"x"})", true, {{"name", "x"}}},
         {R"({"o":{"a":[1,{"b":"}"},[]],"c":{}},"name":"x","l":[]})", true, {{"name", "x"}}},
@@ -273,7 +288,8 @@ TEST(ElfPackageNote, JsonObjectStrings)
     }
     // Nesting is followed 32 levels deep, and no deeper.
     const auto nested = [](std::size_t depth) {
-        return "{\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"name\":\"x\"}";
+        return "{\"deep\":" + std::string(depth, '[') + std::string(depth, ']') +
+               ",\"name\":\"x\"}";
     };
     EXPECT_TRUE(ParseJsonObjectStrings(nested(32)));
     EXPECT_FALSE(ParseJsonObjectStrings(nested(33)));
@@ -288,8 +304,11 @@ TEST(ElfPackageNote, PackageMetadataNeedsAName)
     EXPECT_EQ(rpm->name, "bash");
     EXPECT_EQ(rpm->version, "5.2.15-5.fc38");
     EXPECT_EQ(rpm->architecture, "x86_64");
-    EXPECT_EQ(ParsePackageMetadata(R"({"name":"kestrum","description":"Process viewer"})")->description, "Process viewer");
-    for (const char* bad : {R"({"type":"deb","version":"1"})", R"({"name":""})", R"({"name":7})", "not json"})
+    EXPECT_EQ(
+        ParsePackageMetadata(R"({"name":"kestrum","description":"Process viewer"})")->description,
+        "Process viewer");
+    for (const char* bad :
+         {R"({"type":"deb","version":"1"})", R"({"name":""})", R"({"name":7})", "not json"})
         EXPECT_FALSE(ParsePackageMetadata(bad)) << bad;
 }
 

@@ -40,9 +40,9 @@ TEST(LinuxPriority, ClassFromMainThread)
 
 TEST(LinuxPriority, EveryClassReadsBackAsItself)
 {
-    for (std::uint32_t cls : {kIdlePriorityClass, kBelowNormalPriorityClass, kNormalPriorityClass,
-                              kAboveNormalPriorityClass, kHighPriorityClass,
-                              kRealtimePriorityClass}) {
+    for (std::uint32_t cls :
+         {kIdlePriorityClass, kBelowNormalPriorityClass, kNormalPriorityClass,
+          kAboveNormalPriorityClass, kHighPriorityClass, kRealtimePriorityClass}) {
         SchedTarget t;
         ASSERT_TRUE(SchedTargetForClass(cls, t));
         const SchedState s{t.realTime ? RR : OTHER, t.rtPriority, t.nice};
@@ -62,17 +62,17 @@ TEST(LinuxPriority, ThreadBasePriority)
     } cases[] = {
         {kNormalPriorityClass, {OTHER, 0, 0}, 8},
         {kNormalPriorityClass, {OTHER, 0, -1}, 9},
-        {kNormalPriorityClass, {OTHER, 0, -7}, 10},     // clamped at Highest
-        {kNormalPriorityClass, {OTHER, 0, 5}, 6},       // clamped at Lowest
-        {kNormalPriorityClass, {OTHER, 0, 19}, 1},      // Idle level
+        {kNormalPriorityClass, {OTHER, 0, -7}, 10},  // clamped at Highest
+        {kNormalPriorityClass, {OTHER, 0, 5}, 6},    // clamped at Lowest
+        {kNormalPriorityClass, {OTHER, 0, 19}, 1},   // Idle level
         {kNormalPriorityClass, {IDLE, 0, 0}, 1},
-        {kNormalPriorityClass, {OTHER, 0, -20}, 15},    // Time Critical
+        {kNormalPriorityClass, {OTHER, 0, -20}, 15},  // Time Critical
         {kHighPriorityClass, {OTHER, 0, -16}, 13},
         {kHighPriorityClass, {OTHER, 0, -17}, 14},
         {kIdlePriorityClass, {OTHER, 0, 16}, 4},
         {kIdlePriorityClass, {OTHER, 0, 17}, 3},
         {kRealtimePriorityClass, {RR, 9, 0}, 24},
-        {kRealtimePriorityClass, {FIFO, 99, 0}, 31},    // at most 31
+        {kRealtimePriorityClass, {FIFO, 99, 0}, 31},  // at most 31
         {kRealtimePriorityClass, {OTHER, 0, 19}, 16},
         {kRealtimePriorityClass, {OTHER, 0, -20}, 31},
         {kNormalPriorityClass, {FIFO, 1, 0}, 16},

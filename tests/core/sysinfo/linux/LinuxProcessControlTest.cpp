@@ -184,7 +184,8 @@ TEST(ProcessControl, KernelThreadsAndZombiesAreNotReportedEnded)
         ProcessKey key;
         for (int i = 0; i < 200; ++i) {
             std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string stat((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             if (stat.find(") Z ") != std::string::npos) {
                 key = KeyOf(pid);
                 break;

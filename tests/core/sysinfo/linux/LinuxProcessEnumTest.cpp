@@ -24,7 +24,8 @@ std::vector<std::string> FixtureSystemDirs()
     return {s + "/usr/sbin", s + "/usr/bin", s + "/sbin", s + "/bin"};
 }
 
-std::map<ProcessId, LinuxProcessRecord> Walk(CLinuxProcessEnum& e, std::vector<ProcessId>* order = nullptr)
+std::map<ProcessId, LinuxProcessRecord> Walk(CLinuxProcessEnum& e,
+                                             std::vector<ProcessId>* order = nullptr)
 {
     std::map<ProcessId, LinuxProcessRecord> out;
     for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
@@ -46,11 +47,11 @@ TEST(LinuxProcessEnum, FixtureNamesAndPaths)
         std::string path;
     } cases[] = {
         {1, "systemd", "/usr/lib/systemd/systemd"},
-        {2, "kthreadd", ""},                                   // kernel thread: no path
-        {100, "a) b (c\nd", ""},                                // name from stat, nothing found
-        {200, "defunct-thing", ""},                             // zombie
+        {2, "kthreadd", ""},         // kernel thread: no path
+        {100, "a) b (c\nd", ""},     // name from stat, nothing found
+        {200, "defunct-thing", ""},  // zombie
         {300, "longprogramname-x", sys + "/sbin/longprogramname-x"},  // cut short name agrees
-        {301, "myscript", sys + "/usr/bin/myscript"},          // argv[0] disagrees; /usr/bin first
+        {301, "myscript", sys + "/usr/bin/myscript"},  // argv[0] disagrees; /usr/bin first
         {302, "sleep", sys + "/usr/bin/sleep"},
         {400, "sleep", "/usr/bin/sleep"},
         {403, "nicer", "/home/user/my tools/nicer"},

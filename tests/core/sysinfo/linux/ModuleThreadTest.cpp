@@ -80,9 +80,12 @@ TEST(ProcMapsTest, ParsesLinesAndRefusesOthers)
         const char* path;
     };
     const Case cases[] = {
-        {"7f10-7f20 r-xp 00028000 fd:01 2002   /usr/lib/libc.so.6", true, 0x7f10, 0x7f20, 0x28000, 2002, "r-xp", "/usr/lib/libc.so.6"},
-        {"00400000-00401000 r--p 00000000 08:10 12    /opt/a b/my prog", true, 0x400000, 0x401000, 0, 12, "r--p", "/opt/a b/my prog"},
-        {"1000-2000 rw-s 00000000 00:01 7 /memfd:x (deleted)", true, 0x1000, 0x2000, 0, 7, "rw-s", "/memfd:x (deleted)"},
+        {"7f10-7f20 r-xp 00028000 fd:01 2002   /usr/lib/libc.so.6", true, 0x7f10, 0x7f20, 0x28000,
+         2002, "r-xp", "/usr/lib/libc.so.6"},
+        {"00400000-00401000 r--p 00000000 08:10 12    /opt/a b/my prog", true, 0x400000, 0x401000,
+         0, 12, "r--p", "/opt/a b/my prog"},
+        {"1000-2000 rw-s 00000000 00:01 7 /memfd:x (deleted)", true, 0x1000, 0x2000, 0, 7, "rw-s",
+         "/memfd:x (deleted)"},
         {"1000-2000 rw-p 00000000 00:00 0 ", true, 0x1000, 0x2000, 0, 0, "rw-p", ""},
         {"1000-2000 rw-p 00000000 00:00 0", true, 0x1000, 0x2000, 0, 0, "rw-p", ""},
         {"1000-2000 r-xp 00000000 00:00 0   [vdso]", true, 0x1000, 0x2000, 0, 0, "r-xp", "[vdso]"},
@@ -148,8 +151,9 @@ TEST(LinuxModuleEnumFixtureTest, ListsExecutableFileMappingsProgramFirst)
     EXPECT_EQ(m100[0].base, 0x55d0c0a00000u);
     EXPECT_EQ(m100[2].local, 4u);
     EXPECT_EQ(m100[3].path, "/usr/lib/libold.so.3") << "the file's own path, without the suffix";
-    EXPECT_EQ(std::vector<bool>({m100[0].replaced, m100[1].replaced, m100[2].replaced, m100[3].replaced}),
-              std::vector<bool>({false, true, false, true}));
+    EXPECT_EQ(
+        std::vector<bool>({m100[0].replaced, m100[1].replaced, m100[2].replaced, m100[3].replaced}),
+        std::vector<bool>({false, true, false, true}));
     for (const Walked& w : m100) {
         EXPECT_EQ(w.owner, 100u);
         EXPECT_EQ(w.global, 0u) << "no all-processes walk was taken yet";
@@ -206,20 +210,30 @@ TEST(LinuxModuleEnumFixtureTest, MatchesModuleByNameOrByPath)
         bool expected;
     };
     const Case cases[] = {
-        {"libshared.so.1", 100, true},   {"LIBSHARED.SO.1", 200, true},
-        {"libsh*", 100, true},           {"libshared.so.?", 100, true},
-        {"libshared.so", 100, false},    {"fixture prog", 100, true},
-        {"libold.so.3*", 100, true},     {"libonly200.so", 100, false},
+        {"libshared.so.1", 100, true},
+        {"LIBSHARED.SO.1", 200, true},
+        {"libsh*", 100, true},
+        {"libshared.so.?", 100, true},
+        {"libshared.so", 100, false},
+        {"fixture prog", 100, true},
+        {"libold.so.3*", 100, true},
+        {"libonly200.so", 100, false},
         {"/usr/lib/*/libshared.so.1", 100, true},
-        {"libshared.so.1", 300, false},  {"", 100, false},
-        {"*/libshared.so.1", 200, true}, {"/libshared.so.1", 100, false},
+        {"libshared.so.1", 300, false},
+        {"", 100, false},
+        {"*/libshared.so.1", 200, true},
+        {"/libshared.so.1", 100, false},
         {"*", 999, false},
         // A replaced library is found by its own name and path.
-        {"libold.so.3", 100, true},      {"/usr/lib/libold.so.3", 100, true},
-        {"LIBOLD.SO.3", 100, true},      {"libold.so.3 (deleted)", 100, false},
+        {"libold.so.3", 100, true},
+        {"/usr/lib/libold.so.3", 100, true},
+        {"LIBOLD.SO.3", 100, true},
+        {"libold.so.3 (deleted)", 100, false},
         // Paths come decoded: "\012" in maps is a newline of the file name.
-        {"lib?odd.so", 500, true},       {"/opt/new?line/lib?odd.so", 500, true},
-        {"*\\012*", 500, false}, {"/opt/back\\slash\\01/lib.so", 500, true},
+        {"lib?odd.so", 500, true},
+        {"/opt/new?line/lib?odd.so", 500, true},
+        {"*\\012*", 500, false},
+        {"/opt/back\\slash\\01/lib.so", 500, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modules.MatchesModule(c.pattern, c.pid), c.expected) << c.pattern << " " << c.pid;
@@ -265,8 +279,8 @@ TEST(LinuxModuleEnumLiveTest, ChildListsItsLibraryEntryAndSizes)
 class LibraryCopy {
 public:
     explicit LibraryCopy(const std::string& fileName)
-        : m_dir(fs::temp_directory_path() / ("kes-modules-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(s_next++))),
+        : m_dir(fs::temp_directory_path() /
+                ("kes-modules-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++))),
           m_path((m_dir / fileName).string())
     {
         fs::create_directories(m_dir);
@@ -327,9 +341,8 @@ TEST(LinuxModuleEnumLiveTest, AllProcessesWalkListsASharedModuleOnce)
     ModuleChild b(1);
     CLinuxModuleEnum modules;
     const auto all = Walk(modules, ALL_PROCESSES);
-    const auto libs = std::count_if(all.begin(), all.end(), [](const Walked& w) {
-        return w.name == "libtestkesmodule.so";
-    });
+    const auto libs = std::count_if(
+        all.begin(), all.end(), [](const Walked& w) { return w.name == "libtestkesmodule.so"; });
     EXPECT_EQ(libs, 1);
     const Walked* lib = Find(all, "libtestkesmodule.so");
     ASSERT_TRUE(lib);
@@ -361,7 +374,8 @@ TEST(LinuxThreadEnumTest, WalksTheThreadsOfAChild)
         ThreadBasePriority(StartingPriorityClass(), {SCHED_OTHER, 0, StartingNice()});
     const std::string baseText = std::to_string(base) + " (" + ThreadPriorityName(base) + ")";
     std::vector<pid_t> seen;
-    for (ThreadId t = threads.First(static_cast<ProcessId>(child.pid())); t != kNoThread; t = threads.Next()) {
+    for (ThreadId t = threads.First(static_cast<ProcessId>(child.pid())); t != kNoThread;
+         t = threads.Next()) {
         seen.push_back(static_cast<pid_t>(t));
         EXPECT_EQ(threads.GetBasePriority(), base);
         EXPECT_EQ(threads.GetDeltaPriority(), 0);
@@ -536,9 +550,11 @@ int ThreadReuseScenario(bool newcomerIsProcess)
     const ThreadKey keyB = ThreadKeyOf(newcomerProcess, newcomer);
     if (result == 0 && !threads.SuspendOrResumeThread(keyB, true))
         result = 28;
-    if (result == 0 && (threads.SuspendOrResumeThread(keyA, false) || !threads.IsThreadSuspended(keyB)))
+    if (result == 0 &&
+        (threads.SuspendOrResumeThread(keyA, false) || !threads.IsThreadSuspended(keyB)))
         result = 29;
-    if (result == 0 && (!threads.SuspendOrResumeThread(keyB, false) || threads.IsThreadSuspended(keyB)))
+    if (result == 0 &&
+        (!threads.SuspendOrResumeThread(keyB, false) || threads.IsThreadSuspended(keyB)))
         result = 30;
     ::kill(target, SIGKILL);
     ::waitpid(target, nullptr, 0);

@@ -49,11 +49,11 @@ TEST(ProcfsParse, RejectsBrokenStat)
 {
     const char* bad[] = {
         "",
-        "4242 sleep S 1",                      // no parentheses
-        "4242 (sleep S 1 2 3",                 // no closing parenthesis
-        ") 4242 (x",                           // ")" before "("
+        "4242 sleep S 1",                                                  // no parentheses
+        "4242 (sleep S 1 2 3",                                             // no closing parenthesis
+        ") 4242 (x",                                                       // ")" before "("
         "x (sleep) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",  // pid not a number
-        "4242 (sleep) S 1 2 3 4 5 6",          // cut before field 22
+        "4242 (sleep) S 1 2 3 4 5 6",                                      // cut before field 22
         "4242 (sleep) SS 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",
         "4242 (sleep) S 1 2 3 4 5 -6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",  // negative flags
     };
@@ -96,7 +96,9 @@ TEST(ProcfsParse, Status)
 TEST(ProcfsParse, FirstCmdlineArgument)
 {
     using namespace std::string_literals;
-    EXPECT_EQ(FirstCmdlineArgument("/usr/bin/sleep\0" "1000\0"s), "/usr/bin/sleep");
+    EXPECT_EQ(FirstCmdlineArgument("/usr/bin/sleep\0"
+                                   "1000\0"s),
+              "/usr/bin/sleep");
     EXPECT_EQ(FirstCmdlineArgument("no nul at all"), "no nul at all");
     EXPECT_EQ(FirstCmdlineArgument(""), "");
 }

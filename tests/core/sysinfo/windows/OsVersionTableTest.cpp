@@ -58,9 +58,9 @@ TEST(OsVersionTest, DecidesKindFromVersionNumbers)
         {{0, 0, 0, 0}, kKeep},
     };
     for (const DecideCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.numbers.major << "." << c.numbers.minor << " platform "
-                                        << c.numbers.platformId << " product "
-                                        << int(c.numbers.productType));
+        SCOPED_TRACE(testing::Message()
+                     << c.numbers.major << "." << c.numbers.minor << " platform "
+                     << c.numbers.platformId << " product " << int(c.numbers.productType));
         for (const OsKind current : {-1, 5}) {
             const OsKind expected = c.expected == kKeep ? current : c.expected;
             EXPECT_EQ(DecideOsKind(c.numbers, current), expected) << "current " << current;
@@ -107,7 +107,8 @@ TEST(OsVersionTest, NamesEveryKind)
 
 TEST(OsVersionTest, VersionsOutsideTheTableStayUnknown)
 {
-    EXPECT_EQ(OsKindName(DecideOsKind({10, 0, kNt, kWorkstation}, -1)), "Windows 10");  // also Windows 11
+    EXPECT_EQ(OsKindName(DecideOsKind({10, 0, kNt, kWorkstation}, -1)),
+              "Windows 10");  // also Windows 11
     EXPECT_EQ(OsKindName(DecideOsKind({10, 0, kNt, kServer}, -1)), "Windows Server 2016");
     EXPECT_EQ(OsKindName(DecideOsKind({11, 0, kNt, kWorkstation}, -1)), "Unknown Windows");
     EXPECT_EQ(OsKindName(DecideOsKind({6, 4, kNt, kWorkstation}, -1)), "Unknown Windows");

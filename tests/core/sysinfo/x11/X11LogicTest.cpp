@@ -122,7 +122,8 @@ TEST(UnixSocketDiag, DumpsThisProcessSocketPair)
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     ASSERT_EQ(::write(sv[0], "12345", 5), 5);
-    struct stat a{}, b{};
+    struct stat a {
+    }, b{};
     ::fstat(sv[0], &a);
     ::fstat(sv[1], &b);
     std::vector<UnixSocketInfo> all;
@@ -156,21 +157,33 @@ TEST(UnreadTracker, VerdictsOverSampleSequences)
         std::vector<Step> steps;
     } cases[] = {
         {"a client that reads every ping",
-         {{0, 0, true, false}, {1000, 0, true, false}, {6000, 0, true, false},
+         {{0, 0, true, false},
+          {1000, 0, true, false},
+          {6000, 0, true, false},
           {12000, 0, true, false}}},
         {"stopped after the first ping: dated from that ping",
-         {{0, 0, true, false}, {1000, 32, true, false}, {4000, 128, true, false},
-          {5000, 160, true, true}, {6000, 192, true, true}}},
+         {{0, 0, true, false},
+          {1000, 32, true, false},
+          {4000, 128, true, false},
+          {5000, 160, true, true},
+          {6000, 192, true, true}}},
         {"reads again: running at once",
-         {{0, 0, true, false}, {3000, 32, true, false}, {5000, 64, true, true},
+         {{0, 0, true, false},
+          {3000, 32, true, false},
+          {5000, 64, true, true},
           {6000, 0, true, false}}},
         {"data seen at the first look has no known age",
          {{0, 500, true, false}, {4000, 532, true, false}, {5000, 564, true, true}}},
         {"a shrinking queue means it read: the rest is dated anew",
-         {{0, 0, true, false}, {1000, 96, true, false}, {2000, 64, true, false},
-          {6000, 96, true, false}, {7000, 128, true, true}}},
+         {{0, 0, true, false},
+          {1000, 96, true, false},
+          {2000, 64, true, false},
+          {6000, 96, true, false},
+          {7000, 128, true, true}}},
         {"without pings data is dated from the sample that first saw it",
-         {{0, 0, false, false}, {1000, 32, false, false}, {5000, 32, false, false},
+         {{0, 0, false, false},
+          {1000, 32, false, false},
+          {5000, 32, false, false},
           {6000, 32, false, true}}},
         {"an empty queue without pings says nothing against it",
          {{0, 0, false, false}, {10000, 0, false, false}}},
@@ -215,8 +228,8 @@ TEST(WindowOwner, ClientMachineAndProcess)
         std::string value;
         bool local;
     } machines[] = {
-        {"box", true}, {std::string("box\0", 4), true}, {"box.example", false},
-        {"bo", false}, {"", false},                     {std::string("\0", 1), false},
+        {"box", true}, {std::string("box\0", 4), true}, {"box.example", false}, {"bo", false},
+        {"", false},   {std::string("\0", 1), false},
     };
     for (const auto& m : machines)
         EXPECT_EQ(ClientMachineIsLocal(m.value, "box"), m.local) << m.value;

@@ -34,10 +34,10 @@ double SecondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-#define REQUIRE_DISPLAY()                                                   \
-    do {                                                                    \
-        if (!HaveDisplay())                                                 \
-            GTEST_SKIP() << "no DISPLAY: the X11 tests run under scripts/test"; \
+#define REQUIRE_DISPLAY()                                                                          \
+    do {                                                                                           \
+        if (!HaveDisplay())                                                                        \
+            GTEST_SKIP() << "no DISPLAY: the X11 tests run under scripts/test";                    \
     } while (0)
 
 // Refreshes until the process shows `windows` client windows (a window manager takes a moment
@@ -361,8 +361,8 @@ public:
         std::vector<std::string> argv = {"/usr/bin/Xvfb"};
         if (!display.empty())
             argv.push_back(display);
-        argv.insert(argv.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
-                                 "-screen", "0", "640x480x24"});
+        argv.insert(argv.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                 "-noreset", "-screen", "0", "640x480x24"});
         m_proc = std::make_unique<X11Process>(argv);
         ::close(fds[1]);
         std::string number;
@@ -395,8 +395,7 @@ TEST(X11Server, KilledUnderASnapshotLoopThenBack)
     const std::string display = server->display();
     CX11WindowServices services(display);
     {
-        X11Process client({HelperPath("kes-x11client"), "--windows", "2"},
-                          {{"DISPLAY", display}});
+        X11Process client({HelperPath("kes-x11client"), "--windows", "2"}, {{"DISPLAY", display}});
         ASSERT_TRUE(client.WaitFor("ready", 5000));
         ASSERT_TRUE(WaitForWindows(services, client.pid(), 2));
         const ProcessId pid = static_cast<ProcessId>(client.pid());
