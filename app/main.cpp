@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The entry point of kestrum: the application object runs the main window until it closes.
 // The program takes no arguments of its own; whatever it is given is ignored.
 
 #include "MainApp.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Find Module over the process list: matching each row's modules, marking, scrolling the first.
 #include "FindModule.h"
 
 #include <QAbstractItemView>

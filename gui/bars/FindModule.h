@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Find Module over the process list: which rows' processes load a module matching a template.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Find Module dialog: the field's focus, the drop-down on request, the history kept at close.
 #include "FindModuleDialog.h"
 
 #include <algorithm>

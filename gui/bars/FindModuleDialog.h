@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Find Module dialog: a module name or wildcard template, with the module history.
 #pragma once
 
 #include <QDialog>

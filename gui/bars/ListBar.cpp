@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The base of the detail bars: list setup, following the selected process, the context menu.
 #include "ListBar.h"
 
 #include <QContextMenuEvent>

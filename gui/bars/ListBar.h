@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The base of the detail bars: a dockable list with its live-list controller, and the bars' model.
 #pragma once
 
 #include <QColor>

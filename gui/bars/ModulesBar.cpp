@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The modules bar: filling from the module enumeration, file-size workers by generation, marking.
 #include "ModulesBar.h"
 
 #include <QApplication>

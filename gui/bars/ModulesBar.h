@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The modules bar: the modules of one process or of all, file sizes measured off the GUI thread.
 #pragma once
 
 #include <QBasicTimer>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The threads bar: filling from the thread enumeration, the kept selection, Suspend/Resume.
 #include "ThreadsBar.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The threads bar: the threads of the selected process, Suspend and Resume of the selected one.
 #pragma once
 
 #include "ListBar.h"

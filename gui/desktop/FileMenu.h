@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file's desktop context menu: Open, Open With, Open Containing Folder, Copy Path, Properties.
 #pragma once
 
 #include <QPoint>

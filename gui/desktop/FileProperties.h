@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file's properties: the file manager's window over D-Bus, else the program's own dialog.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The state of Caps Lock, Num Lock and Scroll Lock as the keyboard's indicators show it.
 #pragma once
 
 // The state of the lock keys as the keyboard's indicators show it.

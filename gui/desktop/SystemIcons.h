@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The shared list of small file icons every list shows: window, desktop entry, MIME and Qt icons.
 #pragma once
 
 #include <QIcon>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The About box: its layout, the program line with version and build date, the platform line.
 #include "AboutDialog.h"
 #include "DialogDrag.h"
 

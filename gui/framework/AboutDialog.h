@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The About box: program icon, version and build date, platform, notice and the site's link.
 #pragma once
 
 #include <QDialog>

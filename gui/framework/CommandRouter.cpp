@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The command route: actions from the string table, states asked afresh, menus and accelerators.
 #include "CommandRouter.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The command route: targets that claim and run commands, one QAction per command id.
 #pragma once
 
 #include <QObject>

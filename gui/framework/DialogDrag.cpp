@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Dragging a dialog by its free area: the window system's move, else following the pointer.
 #include "DialogDrag.h"
 
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Dragging a dialog by a press anywhere on its free area.
 #pragma once
 
 #include <QObject>

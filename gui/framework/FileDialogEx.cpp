@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The program's open and save dialog on QFileDialog, and the runnable-files filter of Browse.
 #include "FileDialogEx.h"
 
 #include <QDir>

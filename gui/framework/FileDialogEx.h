@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The program's open and save dialog: its filter text, safe initial names, overwrite prompt.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Small GUI services: the clipboard, the main window, the program's message boxes, the beep.
 #include "GuiUtil.h"
 
 #include <QApplication>

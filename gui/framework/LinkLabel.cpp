@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Link labels: the hover underline, the hot area of the text, the hand cursor's bitmap, opening.
 #include "LinkLabel.h"
 
 #include <QApplication>

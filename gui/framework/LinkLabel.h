@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Link labels: a label whose text is a link, a label with a link amid plain text, the hand cursor.
 #pragma once
 
 #include <QLabel>

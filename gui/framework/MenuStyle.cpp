@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The menu proxy style's sizes and drawing, and the mnemonic filter that runs an item at once.
 #include "MenuStyle.h"
 
 #include <QApplication>

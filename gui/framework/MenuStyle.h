@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The menus' looks beyond QMenu's own (check pictures, frames, embossed texts), and mnemonics.
 #pragma once
 
 #include <QObject>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Menu tooltips: the balloon window, the highlight timer, placing the balloon beside the item.
 #include "MenuTip.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Menu tooltips: a balloon beside the highlighted command after 500 ms, from the string table.
 #pragma once
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The message box with check boxes: splitting the labels, the layout, the call from other threads.
 #include "OptionMessageBox.h"
 #include "DialogDrag.h"
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A message box with check boxes below its text, placed at a point, callable from any thread.
 #pragma once
 
 #include <QMessageBox>

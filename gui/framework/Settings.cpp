@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The settings store: one open QSettings, 32-bit values read strictly, single values kept pending.
 #include "Settings.h"
 
 #include <QComboBox>

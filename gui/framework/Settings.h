@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The persistent settings in QSettings' native format: members, single values, history lists.
 #pragma once
 
 #include <QByteArray>

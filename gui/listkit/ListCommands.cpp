@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Save and Copy of the lists: escaped cells, tab-separated CR LF lines, the atomic file write.
 #include "ListCommands.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Save and Copy of the program's lists: cell texts, the exported bytes, the file, the clipboard.
 #pragma once
 
 #include <QByteArray>

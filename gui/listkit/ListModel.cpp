@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The list model base: column headers and the direction each column was sorted in last.
 #include "ListModel.h"
 
 void CListModelBase::SetHeaders(const QStringList& headers)

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The list models: row keys, columns and sort directions, rows in display order updated in place.
 #pragma once
 
 #include <QAbstractTableModel>

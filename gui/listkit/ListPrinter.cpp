@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Printing a list as a table: columns scaled to the page, headers repeated, page numbers below.
 #include "ListPrinter.h"
 
 #include <QHeaderView>

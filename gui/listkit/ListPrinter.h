@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Printing a list as a table with headers on every page, and the program's shared printer.
 #pragma once
 
 class QPrinter;

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The live-list controller: the stored sort state, the refresh timer, the list commands' states.
 #include "LiveListController.h"
 
 #include <QTableView>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The live-list controller every list shares: auto-update timer, auto-resize, sort state, commands.
 #pragma once
 
 #include <QBasicTimer>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The sort arrow's drawing, sorting by a column, column widths from cached text widths, redraws.
 #include "SortToolkit.h"
 
 #include <QHash>

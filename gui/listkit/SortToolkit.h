@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Sorting and sizing a list: the header's sort arrow, sorting by a column, fitting the columns.
 #pragma once
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process commands: Kill and Notify, the priority editor in its cell, Find Module, Print.
 #include "ProcessCommands.h"
 
 #include <QApplication>

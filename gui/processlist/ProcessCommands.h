@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The commands on the process list's selected process: Kill, Notify, priority, Find Module, Print.
 #pragma once
 
 #include <QObject>

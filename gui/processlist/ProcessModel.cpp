@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process list's rows: refresh from a snapshot, applications only, marking, colours and tips.
 #include "ProcessModel.h"
 
 #include <QApplication>

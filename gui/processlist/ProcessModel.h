@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process list's rows: one record per process, in display order.
 #pragma once
 
 #include <QFont>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process view: refilling in place, the kept selection, column fitting, the context menu.
 #include "ProcessView.h"
 
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The main view: the live list of processes, its selection, sorting and commands.
 #pragma once
 
 #include <QBasicTimer>

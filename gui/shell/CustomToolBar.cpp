@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The customizable toolbar: buttons from the router, drop-downs, the layout saved in the settings.
 #include "CustomToolBar.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The main window's customizable toolbar: a user-arranged layout of commands, drop-down buttons.
 #pragma once
 
 #include <QString>

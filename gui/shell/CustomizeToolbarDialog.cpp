@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Customize Toolbar dialog: its two lists, edits applied at once, the layout saved at close.
 #include "CustomizeToolbarDialog.h"
 
 #include <QAction>

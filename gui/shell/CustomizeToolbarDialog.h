@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Customize Toolbar dialog: insert, remove, reorder and reset the toolbar's buttons.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The document, an empty command target that keeps its place on the route.
 #pragma once
 
 #include "CommandRouter.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The application: resources, SIGTERM and SIGINT through a pipe, running the frame, the exit.
 #include "MainApp.h"
 
 #include <QIcon>

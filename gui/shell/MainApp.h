@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The application: version information, document and main frame, its commands, the one exit.
 #pragma once
 
 #include <QApplication>

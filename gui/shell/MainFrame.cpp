@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The main window: menus, toolbar, lock-key indicators, the bars' layout, minimizing to the tray.
 #include "MainFrame.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The main window: toolbar, status bar, process view and detail bars, the route, the tray.
 #pragma once
 
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The tray icon on QSystemTrayIcon, and the off-screen windows standing in Alt+Tab for hidden ones.
 #include "TrayIcon.h"
 
 #include <QCursor>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The tray icon with its tip and popup menu, and the Alt+Tab entry of a hidden window.
 #pragma once
 
 #include <QIcon>

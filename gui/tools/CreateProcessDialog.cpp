@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Create Process dialog: the sorted history, Browse, Run, the settings written when it closes.
 #include "CreateProcessDialog.h"
 #include "DialogDrag.h"
 

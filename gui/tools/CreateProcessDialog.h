@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Create Process dialog: a program started directly or with the desktop's default application.
 #pragma once
 
 #include <QDialog>

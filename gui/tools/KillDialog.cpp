@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Kill dialog and kill requests: the worker, failure reports, placement inside the screen.
 #include "KillDialog.h"
 #include "DialogDrag.h"
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Kill dialog and the GUI's kill requests: Kill, Notify, waiting or on a worker thread.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The external viewers in a context menu: their items, and running the chosen one.
 #pragma once
 
 #include "res/CommandIds.h"

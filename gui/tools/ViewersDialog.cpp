@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Configure External Viewers dialog: editing entries, the macro picker, Browse, saving on OK.
 #include "ViewersDialog.h"
 #include "DialogDrag.h"
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Configure External Viewers dialog, and the command that saves its edits.
 #pragma once
 
 #include <QDialog>

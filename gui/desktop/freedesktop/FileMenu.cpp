@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file's context menu through GIO (applications for its MIME type) and the file manager's D-Bus.
 #include "FileMenu.h"
 
 // glib names a struct member "signals", which Qt defines as a keyword.

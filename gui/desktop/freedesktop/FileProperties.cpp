@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file's properties: ShowItemProperties over D-Bus, else the own dialog of type, size, mode.
 #include "FileProperties.h"
 
 #include <sys/stat.h>

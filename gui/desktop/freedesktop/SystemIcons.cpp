@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The shared file icon list: _NET_WM_ICON, GIO's desktop entries and MIME icons, slots per process.
 #include "SystemIcons.h"
 
 // glib names a struct member "signals", which Qt defines as a keyword.

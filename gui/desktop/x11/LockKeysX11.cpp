@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The lock keys' state on X11: the LED mask of the core keyboard, asked over xcb.
 #include "LockKeys.h"
 
 #include <QGuiApplication>
