@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The cells and headers of the modules and threads lists, and the threads bar's caption.
 #include "bars/DetailColumns.h"
 
 #include <cinttypes>

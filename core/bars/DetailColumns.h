@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The columns of the modules and threads lists: headers, row cells, caption, size summary.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Comparing two list cells for a sort: digit-only cells as saturated numbers, others as text.
 #include "processlist/CellCompare.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The comparison of two list cells for a column sort, numbers by value and texts by CompareText.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process list's headers, priority and state texts, row cells and one snapshot's rows.
 #include "processlist/ProcessColumns.h"
 
 #include "res/StringTable.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process list's columns, the texts of its cells and the rows of one snapshot.
 #pragma once
 
 #include <cstdint>

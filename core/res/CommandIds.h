@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The command ids of the menus, accelerators and toolbar, shared with the string table.
 #pragma once
 
 #include <cstdint>

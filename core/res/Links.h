@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The maker's web, forum and mail addresses, notice and author name, as string literals.
 #pragma once
 
 // The maker's addresses, in one place. They stay under the reserved .example domain until the

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The menus, accelerators and toolbar buttons as tables, and the update-rate intervals.
 #include "res/MenuTables.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Menus, accelerators and the toolbar as data, with lookups by menu id and command id.
 #pragma once
 
 #include <cstdint>

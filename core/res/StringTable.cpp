@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The program's fixed texts by id, and the prompt and tip parts of a command's string.
 #include "res/StringTable.h"
 
 #include "res/CommandIds.h"

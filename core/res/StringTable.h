@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The string ids of the program's fixed texts and the lookup that gives a text by its id.
 #pragma once
 
 #include <cstdint>

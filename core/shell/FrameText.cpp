@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The main window's title, the split of a version text and the support mail's address.
 #include "shell/FrameText.h"
 
 #include <cstdlib>

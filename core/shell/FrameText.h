@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Texts of the main window: its title, the version numbers, the support mail's address.
 #pragma once
 
 #include <string>

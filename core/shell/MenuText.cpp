@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Menu, tray and Alt+Tab texts cut by characters, menu tip texts and where tips and menus go.
 #include "shell/MenuText.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Texts and placement of menu tooltips, menu items, the tray tip and the Alt+Tab entry.
 #pragma once
 
 #include <cstdint>

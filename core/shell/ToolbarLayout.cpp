@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The toolbar layout's stored form, its context menu's Remove item and the customize edits.
 #include "shell/ToolbarLayout.h"
 
 #include <algorithm>

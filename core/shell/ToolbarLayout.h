@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The customizable toolbar's layout: stored form, context-menu rules, the customize edits.
 #pragma once
 
 #include <cstdint>

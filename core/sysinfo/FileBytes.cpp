@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reads of a byte range from a buffer the caller keeps alive.
 #include "sysinfo/FileBytes.h"
 
 #include <cstring>

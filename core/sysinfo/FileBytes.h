@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Random access to the bytes of a file or a buffer, for the readers of executable files.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file's version texts from its version resource or, without one, from the platform.
 #include "sysinfo/FileVersionInfo.h"
 
 #include "sysinfo/FileBytes.h"

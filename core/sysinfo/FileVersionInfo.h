@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The version information of one file as display texts, and the texts of its fixed block.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// What the platform tells of a file's version when the file has no version resource.
 #pragma once
 
 #include <cstdint>

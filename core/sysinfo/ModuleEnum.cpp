@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The module walk's shared parts: matching a module name or path pattern in one or each process.
 #include "sysinfo/ModuleEnum.h"
 
 #include "util/TextUtil.h"

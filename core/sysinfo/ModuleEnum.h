@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The module walk of one process or of all: its entry, its interface, the platform's walker.
 #pragma once
 
 #include <cstdint>

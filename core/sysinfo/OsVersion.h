@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The operating system's kind, family, bitness and name.
 #pragma once
 
 #include <cstdint>

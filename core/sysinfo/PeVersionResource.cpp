@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reading the version resource out of a PE image's resource directory, bounded by the file.
 #include "sysinfo/PeVersionResource.h"
 #include "util/TextUtil.h"
 

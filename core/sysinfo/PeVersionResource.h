@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The version resource of a PE image: its fixed block and string tables, and their readers.
 #pragma once
 
 #include <cstdint>

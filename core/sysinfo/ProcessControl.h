@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Ending processes and setting or reading their priority class, each act checked by the key.
 #pragma once
 
 #include <cstdint>

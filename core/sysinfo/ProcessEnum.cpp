@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process walk's shared parts: listing ids, the hung state, priority class and level names.
 #include "sysinfo/ProcessEnum.h"
 
 #include "sysinfo/WindowServices.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process walk: process keys, priority classes, hung states and the walker's interface.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting other programs without a shell, and opening a file with the desktop's default app.
 #pragma once
 
 #include <cstdint>

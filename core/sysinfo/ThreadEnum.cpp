@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The thread walk's defaults for platforms that cannot open, suspend or count a thread's windows.
 #include "sysinfo/ThreadEnum.h"
 
 #include "util/Format.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The thread walk of one process: thread keys, its entry and the walker's interface.
 #pragma once
 
 #include <cstdint>

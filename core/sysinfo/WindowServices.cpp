@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Process questions answered through the window services: windows, main window, hung, closing.
 #include "sysinfo/WindowServices.h"
 
 CWindowServices::~CWindowServices() = default;

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// What the process layer needs of other processes' windows, and helpers built on it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Running a kill request, waited for or on a worker thread, and the texts of its failures.
 #include "tools/KillRequest.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A request to end one process from the list, its host's callbacks, and its failure texts.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The text of an exported list: escaped cells, tab-separated, under a rule as long as the header.
 #include "tools/ListExport.h"
 
 #include "util/TextUtil.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The text of an exported list: escaped cells, header line, rule and rows.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting the text typed into the Create Process dialog, and the text of a failure.
 #include "tools/ProcessLauncher.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The Create Process dialog's two ways to start a program, and the text of a failure.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The external viewers: their file, their macros and command lines, and starting them.
 #include "tools/Viewers.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// External viewers of the context menus: the list and its file, macros, starting a viewer.
 #pragma once
 
 #include <cstddef>

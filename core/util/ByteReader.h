@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Bounded reads of unsigned numbers in one byte order from a span of bytes.
 #pragma once
 
 #include <cstddef>

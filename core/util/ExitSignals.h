@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// SIGTERM and SIGINT routed to a pipe that an event loop watches.
 #pragma once
 
 // Routes the requests to end the program (SIGTERM, SIGINT) to a pipe an event loop can watch:

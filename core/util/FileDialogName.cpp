@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file dialog's initial name and the split of its filter text.
 #include "util/FileDialogName.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A file dialog's initial name without forbidden characters, and its filter's entries.
 #pragma once
 
 #include <string>

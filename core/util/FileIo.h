@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Writing a file through a temporary beside it and a rename, so it is never left cut.
 #pragma once
 
 #include <cstdint>

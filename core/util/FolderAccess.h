@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Whether a folder is writable, and the user's configuration folder.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// printf-style formatting into a std::string.
 #pragma once
 
 #include <cstdarg>

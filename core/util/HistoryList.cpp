@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Adding to and clearing the bounded list of typed texts, unique regardless of case.
 #include "util/HistoryList.h"
 
 #include "util/TextUtil.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A bounded list of typed texts, unique regardless of case, in the order first added.
 #pragma once
 
 #include <cstddef>

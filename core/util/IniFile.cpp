@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reading and editing a private-profile file in UTF-8 or UTF-16, keeping its other lines.
 #include "util/IniFile.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A Windows-style private-profile file ("[section]", "key=value"), read and edited in place.
 #pragma once
 
 #include <cstdint>

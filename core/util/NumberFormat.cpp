@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Numbers grouped by threes with blanks, negatives in parentheses.
 #include "util/NumberFormat.h"
 
 std::string FormatNumber(std::int64_t value)

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Locale-independent number texts ("(1 234)"), and the system's text of an errno value.
 #pragma once
 
 #include <cstdint>

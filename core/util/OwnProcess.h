@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The id of the program's own process.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Splitting paths into drive, folder and file name, "\" and "/" both as separators.
 #include "util/PathUtil.h"
 
 namespace {

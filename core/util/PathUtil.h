@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Path helpers on UTF-8 paths of either platform, and the files and sizes they name.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Keeping a window of a given size wholly on a screen area.
 #pragma once
 
 // A top-left corner in screen coordinates.

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// UTF-8 decoding, invariant case mapping, wildcard matching and comparisons of texts.
 #include "util/TextUtil.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Text helpers on UTF-8: invariant case mapping, wildcards, comparisons, escapes.
 #pragma once
 
 #include <string>

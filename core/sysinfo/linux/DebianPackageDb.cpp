@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// dpkg's status file and file lists, read once in the background, to name a file's package.
 #include "sysinfo/linux/DebianPackageDb.h"
 
 #include "sysinfo/FileBytes.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// dpkg's database: status paragraphs, merged-/usr names and the package that owns a file.
 #pragma once
 
 #include <condition_variable>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Opening a file with the desktop's default application through GIO.
 #include "sysinfo/Spawn.h"
 
 #include <gio/gio.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reading ELF headers of either class and byte order, and an image's span and entry point.
 #include "sysinfo/linux/ElfImage.h"
 
 #include "sysinfo/FileBytes.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// ELF file, program and section headers, and a loaded image's size and entry point from them.
 #pragma once
 
 #include <cstddef>

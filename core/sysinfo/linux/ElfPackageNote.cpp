@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Finding the package metadata note in an ELF file, and a small JSON scanner for its text.
 #include "sysinfo/linux/ElfPackageNote.h"
 #include "util/TextUtil.h"
 

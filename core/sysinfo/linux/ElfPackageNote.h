@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The package metadata note of an ELF file and the JSON object that it carries.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Random access to a file's bytes through pread, on POSIX systems.
 #include "sysinfo/FileBytes.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// A Linux file's version data: its ELF package note, else the dpkg package that installed it.
 #include "sysinfo/FileVersionPlatform.h"
 
 #include "sysinfo/FileBytes.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The module snapshot on procfs: maps parsed per process, ELF sizes and entries read on demand.
 #include "sysinfo/linux/LinuxModuleEnum.h"
 
 #include <thread>

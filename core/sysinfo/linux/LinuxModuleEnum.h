@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The module snapshot on procfs: the files mapped executable in /proc/PID/maps.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Priority classes and base priorities from scheduling policy and nice values, and back.
 #include "sysinfo/linux/LinuxPriority.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The table between priority classes and Linux scheduling policies and nice values.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Ending processes and setting their priority on Linux through pidfds checked by start time.
 #include "sysinfo/linux/LinuxProcessControl.h"
 
 #include <dirent.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Process control through pidfds, each pinned to the process of its key.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process snapshot on procfs: one directory walk, a dir fd per process.
 #include "sysinfo/linux/LinuxProcessEnum.h"
 
 #include <dirent.h>

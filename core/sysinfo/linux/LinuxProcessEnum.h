@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The process snapshot on procfs: each process's record, name and path rules.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The thread snapshot of /proc/PID/task, and thread acts checked by the key's start time.
 #include "sysinfo/linux/LinuxThreadEnum.h"
 
 #include <dirent.h>

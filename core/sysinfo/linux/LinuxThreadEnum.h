@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The thread snapshot on procfs, and per-thread suspension through ptrace.
 #pragma once
 
 #include <optional>

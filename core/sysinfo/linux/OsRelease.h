@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The system's name from os-release, and whether a machine name is 64-bit.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The operating system's name and bitness on Linux, from os-release and uname.
 #include "sysinfo/linux/OsRelease.h"
 #include "sysinfo/OsVersion.h"
 

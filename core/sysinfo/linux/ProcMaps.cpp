@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Parsing one /proc/PID/maps line, and decoding its path and " (deleted)" suffix.
 #include "sysinfo/linux/ProcMaps.h"
 
 namespace {

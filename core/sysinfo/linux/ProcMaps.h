@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// One /proc/PID/maps line, its parser, and the decoding of its path.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Parsers of /proc/PID/stat, status and cmdline text, and of pid names in the procfs root.
 #include "sysinfo/linux/ProcfsParse.h"
 
 #include <charconv>

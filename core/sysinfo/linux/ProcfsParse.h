@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Parsers of procfs files (stat, status, cmdline) on the bytes as read, with no file access.
 #pragma once
 
 #include <cstdint>

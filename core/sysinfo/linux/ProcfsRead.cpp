@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reading a whole procfs file, which reports no size, into a reused buffer.
 #include "sysinfo/linux/ProcfsRead.h"
 
 #include <fcntl.h>

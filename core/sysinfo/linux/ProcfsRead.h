@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Reading a whole procfs file, by path or relative to a dir fd, into a reused buffer.
 #pragma once
 
 #include <string>

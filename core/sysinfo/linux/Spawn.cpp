@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting a detached program through posix_spawn in a double fork, and our thread id.
 #include "sysinfo/Spawn.h"
 
 #include <cerrno>

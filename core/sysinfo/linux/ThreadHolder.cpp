@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The thread that seizes, holds and releases other processes' threads with ptrace.
 #include "sysinfo/linux/ThreadHolder.h"
 
 #include <sys/ptrace.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Holds threads of other processes stopped with ptrace, through one dedicated thread of ours.
 #pragma once
 
 #include <sys/types.h>

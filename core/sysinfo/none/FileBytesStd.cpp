@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Random access to a file's bytes through std::ifstream, for platforms without pread.
 #include "sysinfo/FileBytes.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The platform version data where there is none: every file gets NotFound.
 #include "sysinfo/FileVersionPlatform.h"
 
 // Platforms whose files all carry version resources, or that have no package metadata to read.

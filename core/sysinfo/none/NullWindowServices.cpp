@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The window services of a platform without a window-system backend: no windows anywhere.
 #include "sysinfo/WindowServices.h"
 
 // Platforms without a window-system backend yet.

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Which Windows version the version query's numbers name, and the name of each version.
 #include "sysinfo/windows/OsVersionTable.h"
 
 #include <array>

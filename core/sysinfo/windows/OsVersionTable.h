@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The Windows version table: which Windows the version query's numbers name, and its name.
 #pragma once
 

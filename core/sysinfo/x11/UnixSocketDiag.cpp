@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Listing unix sockets with their peers and receive queues through NETLINK_SOCK_DIAG.
 #include "sysinfo/x11/UnixSocketDiag.h"
 
 #include <linux/netlink.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The connected unix sockets as NETLINK_SOCK_DIAG reports them, and the parser of its replies.
 #pragma once
 
 #include <cstddef>

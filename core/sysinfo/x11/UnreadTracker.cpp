@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Judging X clients not responding from samples of their connections' unread bytes.
 #include "sysinfo/x11/UnreadTracker.h"
 
 void CUnreadTracker::Sample(std::uint32_t connection, std::uint32_t queuedBytes, std::int64_t nowMs)

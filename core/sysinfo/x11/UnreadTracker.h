@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The not-responding test on X11: whether a client reads its X connection.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The owning process of an X window, and the breaking of cycles among transient windows.
 #include "sysinfo/x11/WindowOwner.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The owning process of an X window and the transient-window forest of one process.
 #pragma once
 
 #include <cstddef>

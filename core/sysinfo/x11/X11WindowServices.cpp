@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The window services on X11 through xcb: client snapshots, owners, pings, close requests.
 #include "sysinfo/x11/X11WindowServices.h"
 
 #include <dirent.h>

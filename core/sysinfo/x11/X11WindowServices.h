@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The window services on an X11 display: top-level windows, owners, hung state, closing, icons.
 #pragma once
 
 #include <cstdint>

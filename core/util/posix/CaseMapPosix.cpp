@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The invariant case mapping of one code point through the C.UTF-8 locale.
 #include "util/TextUtil.h"
 
 #include <locale.h>

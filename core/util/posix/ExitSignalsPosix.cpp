@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The self-pipe that SIGTERM and SIGINT write one byte to, and its draining.
 #include "util/ExitSignals.h"
 
 #include <cerrno>

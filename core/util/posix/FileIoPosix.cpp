@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The atomic file writer on POSIX: a temporary beside the target, fsync, rename over it.
 #include "util/FileIo.h"
 
 #include <cerrno>

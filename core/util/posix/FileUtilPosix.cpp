@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Our executable's path, and existence and sizes of files and file patterns, on POSIX.
 #include "util/PathUtil.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Folder writability through access(2), and the XDG configuration folder.
 #include "util/FolderAccess.h"
 
 #include <cerrno>

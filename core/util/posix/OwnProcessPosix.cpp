@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The program's own process id through getpid.
 #include "util/OwnProcess.h"
 
 #include <unistd.h>

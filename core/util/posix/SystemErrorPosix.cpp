@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The system's text for an errno value, through strerrordesc_np.
 #include "util/NumberFormat.h"
 
 #include <string.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The one owner of a file descriptor, closing it and keeping errno.
 #pragma once
 
 #include <cerrno>
