@@ -11,7 +11,7 @@
 // The columns of the modules and threads lists and the texts of their cells, shared by the
 // detail bars and the command-line tool.
 
-enum ModuleColumn : int {
+enum class ModuleColumn : int {
     ColModuleName = 0,
     ColModulePath,
     ColModuleExtension,
@@ -23,13 +23,23 @@ enum ModuleColumn : int {
     ColModuleEntry,
 };
 
-enum ThreadColumn : int {
+enum class ThreadColumn : int {
     ColThreadBase = 0,
     ColThreadDelta,
     ColThreadSuspended,
     ColThreadWindows,
     ThreadColumnCount
 };
+
+// The model column index of a column id.
+constexpr int ColumnIndex(ModuleColumn column)
+{
+    return static_cast<int>(column);
+}
+constexpr int ColumnIndex(ThreadColumn column)
+{
+    return static_cast<int>(column);
+}
 
 // Headers in column order; the "Entry Point" column only withEntry.
 std::vector<std::string> ModuleColumnHeaders(bool withEntry);

@@ -6,7 +6,7 @@
 
 std::vector<std::string> ProcessColumnHeaders()
 {
-    static constexpr std::uint32_t kHeaderIds[ProcessColumnCount] = {
+    static constexpr std::uint32_t kHeaderIds[ColumnIndex(ProcessColumn::ProcessColumnCount)] = {
         ids::IDS_COL_MODULE,           ids::IDS_COL_PATH,
         ids::IDS_COL_PARENT_PROCESS,   ids::IDS_COL_THREADS_COUNT,
         ids::IDS_COL_PROCESS_PRIORITY, ids::IDS_COL_THREAD_BASE_PRIORITY,

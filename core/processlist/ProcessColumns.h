@@ -8,7 +8,7 @@
 #include "sysinfo/ProcessEnum.h"
 
 // The columns of the process list and the texts of their cells.
-enum ProcessColumn : int {
+enum class ProcessColumn : int {
     ColModule = 0,
     ColPath,
     ColParentProcess,
@@ -19,6 +19,12 @@ enum ProcessColumn : int {
     ColState,
     ProcessColumnCount
 };
+
+// The model column index of a column id.
+constexpr int ColumnIndex(ProcessColumn column)
+{
+    return static_cast<int>(column);
+}
 
 // Header texts from the string table, in column order.
 std::vector<std::string> ProcessColumnHeaders();

@@ -9,15 +9,15 @@ using namespace cmd;
 
 MenuItem C(Id id, const char* text, bool greyed = false)
 {
-    return {MenuItem::Command, id, text, {}, greyed};
+    return {MenuItem::Kind::Command, id, text, {}, greyed};
 }
 MenuItem S()
 {
-    return {MenuItem::Separator, 0, "", {}, false};
+    return {MenuItem::Kind::Separator, 0, "", {}, false};
 }
 MenuItem P(const char* text, std::vector<MenuItem> items)
 {
-    return {MenuItem::Popup, 0, text, std::move(items), false};
+    return {MenuItem::Kind::Popup, 0, text, std::move(items), false};
 }
 
 std::vector<MenuItem> RateItems(bool lowerCaseBelow)

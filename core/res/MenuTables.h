@@ -10,7 +10,7 @@
 // popup with items of its own; its text comes from the item (menu texts may differ from the
 // command's tip).
 struct MenuItem {
-    enum Kind { Command, Separator, Popup } kind = Command;
+    enum class Kind { Command, Separator, Popup } kind = Kind::Command;
     cmd::Id id = 0;
     const char* text = "";
     std::vector<MenuItem> items;  // of a popup

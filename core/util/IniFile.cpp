@@ -146,13 +146,13 @@ void CIniFile::Parse(const std::string& bytes)
         const std::string trimmed(Trim(line.text));
         if (!trimmed.empty() && trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');
-            line.kind = Line::Section;
+            line.kind = Line::Kind::Section;
             line.name =
                 Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         } else if (!trimmed.empty() && trimmed[0] != ';') {
             const std::size_t equals = trimmed.find('=');
             if (equals != std::string::npos) {
-                line.kind = Line::Key;
+                line.kind = Line::Kind::Key;
                 line.name = Trim(trimmed.substr(0, equals));
                 line.value = ReadValue(trimmed.substr(equals + 1));
             }
@@ -181,7 +181,7 @@ std::size_t CIniFile::FindSection(const std::string& section) const
 {
     const std::string name(Trim(section));
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Line::Section && SameName(m_lines[i].name, name))
+        if (m_lines[i].kind == Line::Kind::Section && SameName(m_lines[i].name, name))
             return i;
     }
     return std::string::npos;
@@ -190,8 +190,9 @@ std::size_t CIniFile::FindSection(const std::string& section) const
 std::size_t CIniFile::FindKey(std::size_t header, const std::string& key) const
 {
     const std::string name(Trim(key));
-    for (std::size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i) {
-        if (m_lines[i].kind == Line::Key && SameName(m_lines[i].name, name))
+    for (std::size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Line::Kind::Section;
+         ++i) {
+        if (m_lines[i].kind == Line::Kind::Key && SameName(m_lines[i].name, name))
             return i;
     }
     return std::string::npos;
@@ -248,7 +249,7 @@ void CIniFile::SetString(const std::string& section, const std::string& key,
     const std::string sectionName = SingleLine(std::string(Trim(section)));
     const std::string keyName = SingleLine(std::string(Trim(key)));
     Line keyLine;
-    keyLine.kind = Line::Key;
+    keyLine.kind = Line::Kind::Key;
     keyLine.name = keyName;
     keyLine.text = keyName + "=" + WriteValue(value);
     keyLine.value = ReadValue(keyLine.text.substr(keyName.size() + 1));
@@ -256,7 +257,7 @@ void CIniFile::SetString(const std::string& section, const std::string& key,
     std::size_t header = FindSection(sectionName);
     if (header == std::string::npos) {
         Line headerLine;
-        headerLine.kind = Line::Section;
+        headerLine.kind = Line::Kind::Section;
         headerLine.name = sectionName;
         headerLine.text = "[" + sectionName + "]";
         m_lines.push_back(std::move(headerLine));
@@ -271,8 +272,9 @@ void CIniFile::SetString(const std::string& section, const std::string& key,
     // After the section's last key, so blank lines and comments that close the section stay
     // where they are.
     std::size_t insertAt = header + 1;
-    for (std::size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i) {
-        if (m_lines[i].kind == Line::Key)
+    for (std::size_t i = header + 1; i < m_lines.size() && m_lines[i].kind != Line::Kind::Section;
+         ++i) {
+        if (m_lines[i].kind == Line::Kind::Key)
             insertAt = i + 1;
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(keyLine));

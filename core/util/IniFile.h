@@ -50,7 +50,7 @@ public:
 
 private:
     struct Line {
-        enum Kind { Other, Section, Key } kind = Other;
+        enum class Kind { Other, Section, Key } kind = Kind::Other;
         std::string text;   // the line as it stands in the file, without its line end
         std::string name;   // section or key name, spaces around it removed
         std::string value;  // a key's value as read

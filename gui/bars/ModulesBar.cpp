@@ -51,7 +51,8 @@ CModulesBar::CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* par
             const QIcon icon = GetSystemImageList().Icon(GetSystemIconIndex(path));
             return r.dimmed ? QIcon(icon.pixmap(16, QIcon::Disabled)) : icon;
         }
-        if (role == Qt::FontRole && column == ColModuleName && r.replaced) {
+        if (role == Qt::FontRole && column == ColumnIndex(ModuleColumn::ColModuleName) &&
+            r.replaced) {
             QFont font = List()->font();
             font.setItalic(true);
             return font;
@@ -90,7 +91,7 @@ QString CModulesBar::GetTitle() const
 QString CModulesBar::GetSelectedPath() const
 {
     const int row = CurrentRow();
-    return row >= 0 ? m_model.CellText(row, ColModulePath) : QString();
+    return row >= 0 ? m_model.CellText(row, ColumnIndex(ModuleColumn::ColModulePath)) : QString();
 }
 
 void CModulesBar::OnProcessSelected(QObject*, int code, ProcessId pid)
@@ -122,13 +123,15 @@ void CModulesBar::FillList(ProcessId pid)
         row.key = {id, row.record.owner};
         // A size measured for the same row of the last fill stands until the new one arrives.
         const int old = m_model.FindKey(row.key);
-        const QString size = old >= 0 ? m_model.CellText(old, ColModuleFileSize) : QString();
+        const QString size =
+            old >= 0 ? m_model.CellText(old, ColumnIndex(ModuleColumn::ColModuleFileSize))
+                     : QString();
         row.cells = ToQt(ModuleRowCells(m_modules, m_withEntry, size.toStdString()));
         rows.push_back(std::move(row));
     }
     m_model.Apply(std::move(rows));
     if (IsAutoResize())
-        FitColumns(List(), ColModuleFileSize);
+        FitColumns(List(), ColumnIndex(ModuleColumn::ColModuleFileSize));
     StartFileSizes();
     Resort();
 }
@@ -165,10 +168,10 @@ void CModulesBar::ApplyFileSizes(std::uint64_t generation, const FileSizeResults
         const int row = m_model.FindKey(key);
         if (row >= 0)
             m_model.SetCellText(
-                row, ColModuleFileSize,
+                row, ColumnIndex(ModuleColumn::ColModuleFileSize),
                 QString::fromStdString(FormatNumber(static_cast<std::int64_t>(size))));
     }
-    List()->resizeColumnToContents(ColModuleFileSize);
+    List()->resizeColumnToContents(ColumnIndex(ModuleColumn::ColModuleFileSize));
     emit FileSizesApplied(generation);
 }
 
@@ -197,7 +200,7 @@ void CModulesBar::timerEvent(QTimerEvent* event)
     m_markTimer.stop();
     const int row = CurrentRow();
     if (m_allModules && row >= 0 && row == m_pendingRow && m_links.markModule)
-        m_links.markModule(m_model.CellText(row, ColModuleName));
+        m_links.markModule(m_model.CellText(row, ColumnIndex(ModuleColumn::ColModuleName)));
 }
 
 bool CModulesBar::QueryCommand(cmd::Id id, CCmdUI& ui)

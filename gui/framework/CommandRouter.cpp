@@ -115,11 +115,11 @@ void CCommandRouter::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Separator: menu->addSeparator(); break;
-        case MenuItem::Popup:
+        case MenuItem::Kind::Separator: menu->addSeparator(); break;
+        case MenuItem::Kind::Popup:
             menu->addMenu(BuildMenu(item.items, menu))->setText(QString::fromUtf8(item.text));
             break;
-        case MenuItem::Command: {
+        case MenuItem::Kind::Command: {
             // A menu item has its own text (with its shortcut after a tab), so each item is an
             // action of its own that runs the command through the router.
             auto* a = new QAction(QString::fromUtf8(item.text), menu);

@@ -96,7 +96,8 @@ bool CProcessCommands::RowIsKernelPseudoProcess(int row) const
 {
     // The kernel's pseudo-process of the Windows 95 family cannot be killed or re-prioritised;
     // no Linux path matches.
-    return ToUpperInvariant(m_view.Model().CellText(row, ColPath).toStdString())
+    return ToUpperInvariant(
+               m_view.Model().CellText(row, ColumnIndex(ProcessColumn::ColPath)).toStdString())
                .find("KERNEL32.DLL") != std::string::npos;
 }
 
@@ -115,7 +116,7 @@ void CProcessCommands::KillSelected()
     const ProcessKey key = model.RowAt(row).record.key;
     if (key.pid == kNoProcess)
         return;
-    const QString path = model.CellText(row, ColPath);
+    const QString path = model.CellText(row, ColumnIndex(ProcessColumn::ColPath));
     // The dialog's corner goes to the bottom right of the row's first cell.
     QPoint wanted(-1, -1);
     const QRect cell = m_view.visualRect(model.index(row, 0));
@@ -124,7 +125,7 @@ void CProcessCommands::KillSelected()
             QPoint(cell.left() + m_view.columnWidth(0), cell.bottom()));
     CKillDialog dialog(key, m_processes, path, wanted, &m_view);
     dialog.SetIcon(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
-    dialog.SetProcessName(model.CellText(row, ColModule));
+    dialog.SetProcessName(model.CellText(row, ColumnIndex(ProcessColumn::ColModule)));
     dialog.SetListWindow(&m_view, [this] { m_view.Refill(); });
     if (dialog.exec() == QDialog::Accepted)
         m_view.Refill();
@@ -140,7 +141,10 @@ void CProcessCommands::NotifySelected()
     args.spec.process = key;
     args.spec.report = m_settings.reportOnFailedTerm.load() != 0;
     args.spec.path = m_view.GetSelectedPath().toStdString();
-    args.spec.name = m_view.Model().CellText(m_view.currentIndex().row(), ColModule).toStdString();
+    args.spec.name =
+        m_view.Model()
+            .CellText(m_view.currentIndex().row(), ColumnIndex(ProcessColumn::ColModule))
+            .toStdString();
     args.list = &m_view;
     args.refresh = [this] { m_view.Refill(); };
     StartKillRequest(args, m_processes);

@@ -59,8 +59,9 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
     const ProcessRowData& rec = RowAt(row).record;
     switch (role) {
     case Qt::DecorationRole:
-        if (column == ColModule && m_icons)
-            return m_icons(CellText(row, ColPath), rec.key.pid, rec.hasWindow);
+        if (column == ColumnIndex(ProcessColumn::ColModule) && m_icons)
+            return m_icons(CellText(row, ColumnIndex(ProcessColumn::ColPath)), rec.key.pid,
+                           rec.hasWindow);
         return {};
     case Qt::BackgroundRole:
         if (rec.hasWindow && !m_showAppsOnly)
@@ -73,7 +74,8 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
             return m_boldFont;
         return {};
     case Qt::ToolTipRole: {
-        QString tip = m_tips ? m_tips(CellText(row, ColPath)) : QString();
+        QString tip =
+            m_tips ? m_tips(CellText(row, ColumnIndex(ProcessColumn::ColPath))) : QString();
         if (rec.fileReplaced) {
             const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
             tip = tip.isEmpty() ? replaced : replaced + QLatin1Char('\n') + tip;

@@ -42,7 +42,8 @@ public:
 
     static bool IsCaseInsensitiveColumn(int column)
     {
-        return column == ColModule || column == ColPath;
+        return column == ColumnIndex(ProcessColumn::ColModule) ||
+               column == ColumnIndex(ProcessColumn::ColPath);
     }
     static RowKey KeyOf(const ProcessKey& k) { return {k.pid, k.startTime}; }
 

@@ -62,7 +62,7 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     connect(horizontalHeader(), &QHeaderView::sectionClicked, &m_controller,
             &CLiveListController::OnColumnClick);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() == ColProcessPriority)
+        if (index.isValid() && index.column() == ColumnIndex(ProcessColumn::ColProcessPriority))
             m_commands.OpenPriorityEditor(index.row(), index.column());
     });
     connect(this, &QAbstractItemView::doubleClicked, this, &CProcessView::OnDoubleClicked);
@@ -180,7 +180,7 @@ ProcessId CProcessView::GetSelectedPid() const
 QString CProcessView::GetSelectedPath() const
 {
     const int row = SelectedRow();
-    return row >= 0 ? m_model.CellText(row, ColPath) : QString();
+    return row >= 0 ? m_model.CellText(row, ColumnIndex(ProcessColumn::ColPath)) : QString();
 }
 
 void CProcessView::FitColumnsToWidth()
@@ -247,7 +247,8 @@ void CProcessView::OnDoubleClicked(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    ShowShellFileMenu(this, m_model.CellText(index.row(), ColPath), QCursor::pos());
+    ShowShellFileMenu(this, m_model.CellText(index.row(), ColumnIndex(ProcessColumn::ColPath)),
+                      QCursor::pos());
 }
 
 void CProcessView::UpdateMenuStates(QMenu& menu)
@@ -278,11 +279,11 @@ void AddContextItems(QMenu& menu, const std::vector<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Separator: menu.addSeparator(); break;
-        case MenuItem::Popup:
+        case MenuItem::Kind::Separator: menu.addSeparator(); break;
+        case MenuItem::Kind::Popup:
             AddContextItems(*menu.addMenu(QString::fromUtf8(item.text)), item.items);
             break;
-        case MenuItem::Command:
+        case MenuItem::Kind::Command:
             SetCommandOf(menu.addAction(QString::fromUtf8(item.text)), item.id);
             break;
         }

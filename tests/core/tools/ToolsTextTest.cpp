@@ -91,7 +91,7 @@ TEST(Resources, CommandStringsAndTables)
         ASSERT_NE(menu, nullptr) << id;
         std::function<void(const std::vector<MenuItem>&)> check = [&](const auto& items) {
             for (const MenuItem& item : items) {
-                if (item.kind == MenuItem::Command) {
+                if (item.kind == MenuItem::Kind::Command) {
                     EXPECT_FALSE(LoadString(item.id).empty()) << item.id;
                 }
                 check(item.items);

@@ -119,7 +119,7 @@ private:
 int RowOfName(const CBarListModel<ModuleRowData>& model, const QString& name)
 {
     for (int r = 0; r < model.rowCount(); ++r)
-        if (model.CellText(r, ColModuleName) == name)
+        if (model.CellText(r, ColumnIndex(ModuleColumn::ColModuleName)) == name)
             return r;
     return -1;
 }
@@ -175,7 +175,9 @@ TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
                                                       QItemSelectionModel::Rows);
     bar.FillList(pid);
     EXPECT_EQ(bar.GetSelectedThreadId(), chosen);
-    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, chosen), ColThreadSuspended), "No");
+    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, chosen),
+                                   ColumnIndex(ThreadColumn::ColThreadSuspended)),
+              "No");
 
     CCmdUI ui;
     ASSERT_TRUE(bar.QueryCommand(cmd::ID_SUSPEND_THREAD, ui));
@@ -189,7 +191,8 @@ TEST(ThreadsBarTest, CaptionCountsRowsAndSelectionFollowsTheThread)
     // Our own process: never suspendable.
     bar.FillList(static_cast<ProcessId>(::getpid()));
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Not Defined");
+        EXPECT_EQ(bar.Model().CellText(r, ColumnIndex(ThreadColumn::ColThreadSuspended)),
+                  "Not Defined");
     bar.List()->selectionModel()->setCurrentIndex(
         bar.Model().index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     CCmdUI own;
@@ -219,7 +222,8 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     auto suspendedCell = [&] {
-        return bar.Model().CellText(RowOfThread(bar, chosen), ColThreadSuspended);
+        return bar.Model().CellText(RowOfThread(bar, chosen),
+                                    ColumnIndex(ThreadColumn::ColThreadSuspended));
     };
     select();
     CCmdUI before;
@@ -235,7 +239,7 @@ TEST(ThreadsBarTest, SuspendShowsYesAndResumeRestores)
     for (pid_t tid : tids) {
         if (static_cast<ThreadId>(tid) != chosen) {
             EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(tid)),
-                                           ColThreadSuspended),
+                                           ColumnIndex(ThreadColumn::ColThreadSuspended)),
                       "No");
         }
     }
@@ -372,7 +376,8 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
     ASSERT_TRUE(allInState(true));
     bar.FillList(pid);
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        EXPECT_EQ(bar.Model().CellText(r, ColThreadSuspended), "Stopped") << r;
+        EXPECT_EQ(bar.Model().CellText(r, ColumnIndex(ThreadColumn::ColThreadSuspended)), "Stopped")
+            << r;
     const int row = RowOfThread(bar, static_cast<ThreadId>(chosen));
     ASSERT_GE(row, 0);
     bar.List()->selectionModel()->setCurrentIndex(
@@ -425,9 +430,9 @@ TEST(ThreadsBarTest, AThreadStoppedByASignalShowsStoppedAndCannotBeToggled)
     ::kill(child.pid(), SIGCONT);
     ASSERT_TRUE(allInState(false));
     bar.FillList(pid);
-    EXPECT_EQ(
-        bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)), ColThreadSuspended),
-        "No");
+    EXPECT_EQ(bar.Model().CellText(RowOfThread(bar, static_cast<ThreadId>(chosen)),
+                                   ColumnIndex(ThreadColumn::ColThreadSuspended)),
+              "No");
     router.UpdateActions({suspend});
     EXPECT_TRUE(suspend->isEnabled());
     EXPECT_FALSE(suspend->isChecked());
@@ -523,28 +528,30 @@ TEST(ModulesBarTest, SortStateSurvivesTheBar)
         host.bar->FillList(100);
         // Two clicks on "Path": the second sorts it the other way.
         QHeaderView* header = host.bar->List()->horizontalHeader();
-        emit header->sectionClicked(ColModulePath);
-        emit header->sectionClicked(ColModulePath);
-        EXPECT_EQ(host.bar->SortColumn(), ColModulePath);
+        emit header->sectionClicked(ColumnIndex(ModuleColumn::ColModulePath));
+        emit header->sectionClicked(ColumnIndex(ModuleColumn::ColModulePath));
+        EXPECT_EQ(host.bar->SortColumn(), ColumnIndex(ModuleColumn::ColModulePath));
     }
     std::uint32_t column = 99;
     std::uint32_t order = 99;
     ReadSettingDword(QStringLiteral("ModulesBar"), column);
     ReadSettingDword(QStringLiteral("ModulesBarORDER"), order);
-    EXPECT_EQ(column, static_cast<std::uint32_t>(ColModulePath));
+    EXPECT_EQ(column, static_cast<std::uint32_t>(ColumnIndex(ModuleColumn::ColModulePath)));
     {
         Host<CModulesBar> host(modules);
-        EXPECT_EQ(host.bar->SortColumn(), ColModulePath);
-        const int direction = host.bar->Model().GetSortDirection(ColModulePath, 0);
+        EXPECT_EQ(host.bar->SortColumn(), ColumnIndex(ModuleColumn::ColModulePath));
+        const int direction =
+            host.bar->Model().GetSortDirection(ColumnIndex(ModuleColumn::ColModulePath), 0);
         EXPECT_EQ(order != 0 ? -1 : 1, direction);
         auto* header = static_cast<CSortHeader*>(host.bar->List()->horizontalHeader());
-        EXPECT_EQ(header->ArrowColumn(), ColModulePath);
+        EXPECT_EQ(header->ArrowColumn(), ColumnIndex(ModuleColumn::ColModulePath));
         EXPECT_EQ(header->Arrow(), ArrowForDirection(direction));
         host.bar->FillList(100);
         // Sorted by path in that direction.
         QStringList paths;
         for (int r = 0; r < host.bar->Model().rowCount(); ++r)
-            paths.push_back(host.bar->Model().CellText(r, ColModulePath).toLower());
+            paths.push_back(
+                host.bar->Model().CellText(r, ColumnIndex(ModuleColumn::ColModulePath)).toLower());
         QStringList sorted = paths;
         std::sort(sorted.begin(), sorted.end());
         if (direction < 0)
@@ -582,7 +589,7 @@ TEST(ModulesBarTest, AllModulesListsEachOnceAndSettlingMarksItsProcesses)
     ASSERT_TRUE(bar.AllModules());
     QStringList paths;
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        paths.push_back(bar.Model().CellText(r, ColModulePath));
+        paths.push_back(bar.Model().CellText(r, ColumnIndex(ModuleColumn::ColModulePath)));
     EXPECT_EQ(paths.count(QStringLiteral("/usr/lib/x86_64-linux-gnu/libshared.so.1")), 1)
         << paths.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(paths.count(QStringLiteral("/usr/lib/libonly200.so")), 1);
@@ -592,7 +599,8 @@ TEST(ModulesBarTest, AllModulesListsEachOnceAndSettlingMarksItsProcesses)
     // Resting on a row marks the processes that load that module, once, after the settle time.
     int row = -1;
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        if (bar.Model().CellText(r, ColModulePath) == QStringLiteral("/usr/lib/libonly200.so"))
+        if (bar.Model().CellText(r, ColumnIndex(ModuleColumn::ColModulePath)) ==
+            QStringLiteral("/usr/lib/libonly200.so"))
             row = r;
     ASSERT_GE(row, 0);
     bar.List()->selectionModel()->setCurrentIndex(
@@ -617,9 +625,10 @@ TEST(ModulesBarTest, StaleFileSizesAreDroppedAndCurrentOnesApplied)
     ASSERT_EQ(bar.Model().rowCount(), 3);
     const RowKey first = bar.Model().RowAt(0).key;
     bar.ApplyFileSizes(stale, {{first, 4321}});
-    EXPECT_NE(bar.Model().CellText(0, ColModuleFileSize), "4 321") << "a size of an older fill";
+    EXPECT_NE(bar.Model().CellText(0, ColumnIndex(ModuleColumn::ColModuleFileSize)), "4 321")
+        << "a size of an older fill";
     bar.ApplyFileSizes(bar.Generation(), {{first, 4321}});
-    EXPECT_EQ(bar.Model().CellText(0, ColModuleFileSize), "4 321");
+    EXPECT_EQ(bar.Model().CellText(0, ColumnIndex(ModuleColumn::ColModuleFileSize)), "4 321");
 
     EXPECT_EQ(bar.ProposedFileName(), "Some Program - Modules.txt");
     EXPECT_EQ(bar.SizeSummary(), "Size: 0 kb\nModules: 3");
@@ -639,14 +648,15 @@ TEST(ModulesBarTest, FileSizesOfAChildArriveBehindTheFill)
     EXPECT_EQ(applied.takeFirst().at(0).toULongLong(), bar.Generation());
     int lib = -1;
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        if (bar.Model().CellText(r, ColModuleName) == "libtestkesmodule.so")
+        if (bar.Model().CellText(r, ColumnIndex(ModuleColumn::ColModuleName)) ==
+            "libtestkesmodule.so")
             lib = r;
     ASSERT_GE(lib, 0);
     struct stat st;
     ASSERT_EQ(::stat(TestLibraryPath().c_str(), &st), 0);
-    EXPECT_EQ(bar.Model().CellText(lib, ColModuleFileSize).toStdString(),
+    EXPECT_EQ(bar.Model().CellText(lib, ColumnIndex(ModuleColumn::ColModuleFileSize)).toStdString(),
               FormatNumber(static_cast<std::int32_t>(st.st_size)));
-    EXPECT_EQ(bar.Model().CellText(lib, ColModuleBase).toStdString(),
+    EXPECT_EQ(bar.Model().CellText(lib, ColumnIndex(ModuleColumn::ColModuleBase)).toStdString(),
               StrFormat("%lX", static_cast<unsigned long>(child.libraryBase())));
 }
 
@@ -659,14 +669,15 @@ TEST(ModulesBarTest, ReplacedModuleShowsItsOwnNameAndTheStateInItsTip)
     const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
     const int old = RowOfName(bar.Model(), QStringLiteral("libold.so.3"));
     ASSERT_GE(old, 0) << "the file's own name";
-    EXPECT_EQ(bar.Model().CellText(old, ColModulePath), "/usr/lib/libold.so.3");
-    EXPECT_EQ(bar.Model().CellText(old, ColModuleExtension), ".3");
-    const QModelIndex name = bar.Model().index(old, ColModuleName);
+    EXPECT_EQ(bar.Model().CellText(old, ColumnIndex(ModuleColumn::ColModulePath)),
+              "/usr/lib/libold.so.3");
+    EXPECT_EQ(bar.Model().CellText(old, ColumnIndex(ModuleColumn::ColModuleExtension)), ".3");
+    const QModelIndex name = bar.Model().index(old, ColumnIndex(ModuleColumn::ColModuleName));
     EXPECT_TRUE(name.data(Qt::ToolTipRole).toString().contains(replaced));
     EXPECT_TRUE(name.data(Qt::FontRole).value<QFont>().italic()) << "marked in the list";
     const int shared = RowOfName(bar.Model(), QStringLiteral("libshared.so.1"));
     ASSERT_GE(shared, 0);
-    const QModelIndex plain = bar.Model().index(shared, ColModuleName);
+    const QModelIndex plain = bar.Model().index(shared, ColumnIndex(ModuleColumn::ColModuleName));
     EXPECT_FALSE(plain.data(Qt::ToolTipRole).toString().contains(replaced));
     EXPECT_FALSE(plain.data(Qt::FontRole).value<QFont>().italic());
 }
@@ -686,12 +697,14 @@ TEST(ModulesBarTest, SizesOfFourGibibytesAndMoreShowWhole)
     ASSERT_TRUE(applied.wait(5000));
     const int row = RowOfName(bar.Model(), QStringLiteral("libkesbig.so"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(bar.Model().CellText(row, ColModuleSize).toStdString(), "5 368 709 120");
-    EXPECT_EQ(bar.Model().CellText(row, ColModuleFileSize).toStdString(), "5 368 709 243");
+    EXPECT_EQ(bar.Model().CellText(row, ColumnIndex(ModuleColumn::ColModuleSize)).toStdString(),
+              "5 368 709 120");
+    EXPECT_EQ(bar.Model().CellText(row, ColumnIndex(ModuleColumn::ColModuleFileSize)).toStdString(),
+              "5 368 709 243");
     // Calc Size: the sum of the Module Size cells, in kb.
     std::uint64_t sum = 0;
     for (int r = 0; r < bar.Model().rowCount(); ++r)
-        sum += NumberOf(bar.Model().CellText(r, ColModuleSize));
+        sum += NumberOf(bar.Model().CellText(r, ColumnIndex(ModuleColumn::ColModuleSize)));
     ASSERT_GT(sum, 5 * kGiB);
     EXPECT_EQ(bar.SizeSummary().toStdString(), "Size: " + Grouped(sum / 1024) + " kb\nModules: " +
                                                    std::to_string(bar.Model().rowCount()));
@@ -710,9 +723,12 @@ TEST(ModulesBarTest, FileSizeOfAPathWithANewline)
     ASSERT_TRUE(applied.wait(5000));
     const int row = RowOfName(bar.Model(), QStringLiteral("libkes\nodd.so"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(bar.Model().CellText(row, ColModulePath).toStdString(), odd.Path());
-    EXPECT_EQ(bar.Model().CellText(row, ColModuleFileSize).toStdString(), "7 000");
-    EXPECT_EQ(bar.Model().CellText(row, ColModuleSize).toStdString(), "8 192");
+    EXPECT_EQ(bar.Model().CellText(row, ColumnIndex(ModuleColumn::ColModulePath)).toStdString(),
+              odd.Path());
+    EXPECT_EQ(bar.Model().CellText(row, ColumnIndex(ModuleColumn::ColModuleFileSize)).toStdString(),
+              "7 000");
+    EXPECT_EQ(bar.Model().CellText(row, ColumnIndex(ModuleColumn::ColModuleSize)).toStdString(),
+              "8 192");
 }
 
 TEST(FindModuleTest, MarksMatchingRowsInDisplayOrder)

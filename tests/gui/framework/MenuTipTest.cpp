@@ -98,7 +98,7 @@ TEST_F(MenuTipFixture, LaterHighlightWithinTheDelayCancelsTheEarlierOne)
 TEST_F(MenuTipFixture, CommandWithoutStringShowsTheDefaultBody)
 {
     std::unique_ptr<QMenu> menu(
-        router.BuildMenu({{MenuItem::Command, 31999, "Unknown", {}, false}}, nullptr));
+        router.BuildMenu({{MenuItem::Kind::Command, 31999, "Unknown", {}, false}}, nullptr));
     menu->popup(QPoint(100, 100));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
     menu->setActiveAction(menu->actions().front());

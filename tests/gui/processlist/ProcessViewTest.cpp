@@ -120,7 +120,7 @@ protected:
     int RowOf(const QString& name)
     {
         for (int r = 0; r < view->Model().rowCount(); ++r)
-            if (view->Model().CellText(r, ColModule) == name)
+            if (view->Model().CellText(r, ColumnIndex(ProcessColumn::ColModule)) == name)
                 return r;
         return -1;
     }
@@ -171,8 +171,8 @@ std::string ModalsOpenedBy(const std::function<void()>& act)
 TEST_F(ProcessViewTest, FirstStartSortsByModuleAscendingAndSelectsFirstAndLast)
 {
     view->InitialUpdate();
-    EXPECT_EQ(Column(ColModule), (V{"alpha", "bravo", "charlie"}));
-    EXPECT_EQ(Header()->ArrowColumn(), ColModule);
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"alpha", "bravo", "charlie"}));
+    EXPECT_EQ(Header()->ArrowColumn(), ColumnIndex(ProcessColumn::ColModule));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
     QApplication::processEvents();  // the posted last-row selection
     const QModelIndexList rows = view->selectionModel()->selectedRows();
@@ -195,8 +195,9 @@ TEST_F(ProcessViewTest, RefreshInPlaceKeepsTheSelectedProcess)
     proc.Add(40, "delta", 1, 400);
     proc.Add(20, "charlie", 7, 200);
     view->Refill();
-    EXPECT_EQ(Column(ColModule), (V{"aardvark", "bravo", "charlie", "delta"}));
-    EXPECT_EQ(Column(ColThreadsCount), (V{"1", "2", "7", "1"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)),
+              (V{"aardvark", "bravo", "charlie", "delta"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)), (V{"1", "2", "7", "1"}));
     EXPECT_EQ(view->GetSelectedPid(), 30u);
     EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
 
@@ -259,7 +260,8 @@ TEST_F(ProcessViewTest, WhenTheSelectedProcessEndsNothingIsSelectedUntilTheUserS
     }
     // Del and a priority choice reach no process: no Kill dialog, no failure message.
     EXPECT_EQ(ModalsOpenedBy([&] { view->RunCommand(cmd::ID_KILL); }), "");
-    view->Commands().OpenPriorityEditor(RowOf("kite"), ColProcessPriority);
+    view->Commands().OpenPriorityEditor(RowOf("kite"),
+                                        ColumnIndex(ProcessColumn::ColProcessPriority));
     EXPECT_TRUE(!view->Commands().PriorityEditor() ||
                 !view->Commands().PriorityEditor()->isVisible());
     bool changed = true;
@@ -314,9 +316,12 @@ TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
         SortArrow shape;
     };
     const Case cases[] = {
-        {-1, ColModule, SortArrow::Up},                       // first start: Module ascending
-        {ColThreadsCount, ColThreadsCount, SortArrow::Down},  // a new column starts descending
-        {ColThreadsCount, ColThreadsCount, SortArrow::Up},
+        {-1, ColumnIndex(ProcessColumn::ColModule),
+         SortArrow::Up},  // first start: Module ascending
+        {ColumnIndex(ProcessColumn::ColThreadsCount), ColumnIndex(ProcessColumn::ColThreadsCount),
+         SortArrow::Down},  // a new column starts descending
+        {ColumnIndex(ProcessColumn::ColThreadsCount), ColumnIndex(ProcessColumn::ColThreadsCount),
+         SortArrow::Up},
     };
     for (const Case& c : cases) {
         if (c.click >= 0)
@@ -332,7 +337,9 @@ TEST_F(ProcessViewTest, HeaderShowsTheSortArrowInItsPixels)
             Header()->fontMetrics().horizontalAdvance(
                 view->Model().headerData(c.column, Qt::Horizontal, Qt::DisplayRole).toString());
         EXPECT_GT(arrow.box.left(), textRight);
-        const int other = c.column == ColModule ? ColThreadsCount : ColModule;
+        const int other = c.column == ColumnIndex(ProcessColumn::ColModule)
+                              ? ColumnIndex(ProcessColumn::ColThreadsCount)
+                              : ColumnIndex(ProcessColumn::ColModule);
         EXPECT_TRUE(FindHeaderArrow(*Header(), other).box.isEmpty()) << other;
     }
 }
@@ -367,47 +374,50 @@ TEST_F(ProcessViewTest, FittedColumnsHoldTheirWidestCell)
 TEST_F(ProcessViewTest, ColumnClicksSortAndShowArrows)
 {
     view->InitialUpdate();
-    view->horizontalHeader()->sectionClicked(ColThreadsCount);
-    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));  // a new column starts descending
-    EXPECT_EQ(Header()->ArrowColumn(), ColThreadsCount);
+    view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColThreadsCount));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)),
+              (V{"4", "2", "1"}));  // a new column starts descending
+    EXPECT_EQ(Header()->ArrowColumn(), ColumnIndex(ProcessColumn::ColThreadsCount));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
-    view->horizontalHeader()->sectionClicked(ColThreadsCount);
-    EXPECT_EQ(Column(ColThreadsCount), (V{"1", "2", "4"}));
+    view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColThreadsCount));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)), (V{"1", "2", "4"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
-    view->horizontalHeader()->sectionClicked(ColModule);  // resumes Module's direction
-    EXPECT_EQ(Column(ColModule), (V{"alpha", "bravo", "charlie"}));
+    view->horizontalHeader()->sectionClicked(
+        ColumnIndex(ProcessColumn::ColModule));  // resumes Module's direction
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"alpha", "bravo", "charlie"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Up);
     // A refresh re-applies the sort of the current column.
-    view->horizontalHeader()->sectionClicked(ColModule);
+    view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColModule));
     proc.Add(50, "zulu", 1, 500);
     view->Refill();
-    EXPECT_EQ(Column(ColModule), (V{"zulu", "charlie", "bravo", "alpha"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)),
+              (V{"zulu", "charlie", "bravo", "alpha"}));
 }
 
 TEST_F(ProcessViewTest, SortStateSurvivesARestart)
 {
     view->InitialUpdate();
-    view->horizontalHeader()->sectionClicked(ColThreadsCount);
+    view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColThreadsCount));
     view.reset();  // saves the sort state
     std::uint32_t col = 99, order = 99;
     ReadSettingDword(QStringLiteral("KesSortCol"), col);
     ReadSettingDword(QStringLiteral("KesSortOrder"), order);
-    EXPECT_EQ(col, static_cast<std::uint32_t>(ColThreadsCount));
+    EXPECT_EQ(col, static_cast<std::uint32_t>(ColumnIndex(ProcessColumn::ColThreadsCount)));
     EXPECT_EQ(static_cast<std::int32_t>(order), -1);
 
     view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
-    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::Down);
 }
 
 TEST_F(ProcessViewTest, SavedOrderZeroSortsDescendingWithoutArrow)
 {
-    WriteSettingDword(QStringLiteral("KesSortCol"), ColThreadsCount);
+    WriteSettingDword(QStringLiteral("KesSortCol"), ColumnIndex(ProcessColumn::ColThreadsCount));
     WriteSettingDword(QStringLiteral("KesSortOrder"), 0);
     view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
     view->InitialUpdate();
-    EXPECT_EQ(Column(ColThreadsCount), (V{"4", "2", "1"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)), (V{"4", "2", "1"}));
     EXPECT_EQ(Header()->Arrow(), SortArrow::None);
 }
 
@@ -435,7 +445,7 @@ TEST_F(ProcessViewTest, ColoursStripesAndMarks)
     // Applications only: the windowless are gone and nothing is on the tooltip colour.
     windows.owners = {30, 20};
     view->RunCommand(cmd::ID_SHOW_APPS_ONLY);
-    EXPECT_EQ(Column(ColModule), (V{"bravo", "charlie"}));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo", "charlie"}));
     EXPECT_EQ(bg(1).value<QColor>(), stripe);
     EXPECT_FALSE(bg(0).isValid());
     view->RunCommand(cmd::ID_SHOW_APPS_ONLY);
@@ -487,17 +497,17 @@ TEST_F(ProcessViewTest, StretchAndFit)
         sum += h->sectionSize(c);
     EXPECT_EQ(sum, width);  // the last column fills the rest
     // A last column of width 0 is skipped: the one before it is widened.
-    h->resizeSection(ColState, 0);
+    h->resizeSection(ColumnIndex(ProcessColumn::ColState), 0);
     StretchLastColumn(view.get(), width + 300);
     int sum2 = 0;
     for (int c = 0; c < h->count(); ++c)
         sum2 += h->sectionSize(c);
     EXPECT_EQ(sum2, width + 300);
-    EXPECT_EQ(h->sectionSize(ColState), 0);
+    EXPECT_EQ(h->sectionSize(ColumnIndex(ProcessColumn::ColState)), 0);
     // Columns already wider than the list are left alone.
-    const int before = h->sectionSize(ColReferences);
+    const int before = h->sectionSize(ColumnIndex(ProcessColumn::ColReferences));
     StretchLastColumn(view.get(), 10);
-    EXPECT_EQ(h->sectionSize(ColReferences), before);
+    EXPECT_EQ(h->sectionSize(ColumnIndex(ProcessColumn::ColReferences)), before);
 }
 
 TEST_F(ProcessViewTest, TipsNameThePackageOfADebianBinary)
@@ -511,8 +521,11 @@ TEST_F(ProcessViewTest, TipsNameThePackageOfADebianBinary)
     view->InitialUpdate();
     const int row = RowOf("bash");
     ASSERT_GE(row, 0);
-    EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/bash");
-    EXPECT_EQ(view->Model().index(row, ColState).data(Qt::ToolTipRole).toString(),
+    EXPECT_EQ(view->Model().CellText(row, ColumnIndex(ProcessColumn::ColPath)), "/usr/bin/bash");
+    EXPECT_EQ(view->Model()
+                  .index(row, ColumnIndex(ProcessColumn::ColState))
+                  .data(Qt::ToolTipRole)
+                  .toString(),
               "GNU Bourne Again SHell\nbash");
 }
 
@@ -525,12 +538,16 @@ TEST_F(ProcessViewTest, ReplacedExecutableShowsItsNameAndTheStateInTheTip)
     view->InitialUpdate();
     const int row = RowOf("upgraded");
     ASSERT_GE(row, 0) << "the file's own name";
-    EXPECT_EQ(view->Model().CellText(row, ColPath), "/usr/bin/upgraded");
+    EXPECT_EQ(view->Model().CellText(row, ColumnIndex(ProcessColumn::ColPath)),
+              "/usr/bin/upgraded");
     const QString replaced = QString::fromStdString(LoadString(ids::IDS_FILE_REPLACED));
-    EXPECT_TRUE(
-        view->Model().index(row, ColModule).data(Qt::ToolTipRole).toString().contains(replaced));
+    EXPECT_TRUE(view->Model()
+                    .index(row, ColumnIndex(ProcessColumn::ColModule))
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(replaced));
     EXPECT_FALSE(view->Model()
-                     .index(RowOf("alpha"), ColModule)
+                     .index(RowOf("alpha"), ColumnIndex(ProcessColumn::ColModule))
                      .data(Qt::ToolTipRole)
                      .toString()
                      .contains(replaced));
@@ -551,7 +568,9 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
     auto showIcons = [&] {
         view.Refill();
         for (int r = 0; r < view.Model().rowCount(); ++r)
-            (void)view.Model().index(r, ColModule).data(Qt::DecorationRole);
+            (void)view.Model()
+                .index(r, ColumnIndex(ProcessColumn::ColModule))
+                .data(Qt::DecorationRole);
     };
     proc.Add(10, "steady", 1, 100);
     windows.owners = {10};
@@ -585,7 +604,8 @@ TEST(ProcessViewLive, NewProcessAppearsWithinOneRefreshAtHighest)
     const auto listed = [&] {
         for (const auto& row : view.Model().Rows())
             if (row.record.key.pid == static_cast<ProcessId>(sleeper.pid()))
-                return row.cells[ColModule] == "sleep" && row.cells[ColPath] == "/usr/bin/sleep";
+                return row.cells[ColumnIndex(ProcessColumn::ColModule)] == "sleep" &&
+                       row.cells[ColumnIndex(ProcessColumn::ColPath)] == "/usr/bin/sleep";
         return false;
     };
     EXPECT_FALSE(listed());

@@ -344,8 +344,8 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     const int row = RowOfPid(*view, child.pid());
     ASSERT_GE(row, 0);
     SelectRow(*view, row);
-    view->scrollTo(view->Model().index(row, ColProcessPriority));
-    view->Commands().OpenPriorityEditor(row, ColProcessPriority);
+    view->scrollTo(view->Model().index(row, ColumnIndex(ProcessColumn::ColProcessPriority)));
+    view->Commands().OpenPriorityEditor(row, ColumnIndex(ProcessColumn::ColProcessPriority));
     QComboBox* editor = view->Commands().PriorityEditor();
     ASSERT_NE(editor, nullptr);
     QStringList items;
@@ -361,7 +361,8 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     const auto start = offered.find(StartingPriorityClass());
     EXPECT_EQ(editor->currentText(), start == offered.end() ? QString() : start->second);
     EXPECT_TRUE(editor->isVisible());
-    const QRect cell = view->visualRect(view->Model().index(row, ColProcessPriority));
+    const QRect cell =
+        view->visualRect(view->Model().index(row, ColumnIndex(ProcessColumn::ColProcessPriority)));
     EXPECT_EQ(editor->geometry().left(), cell.left() + 1);
     EXPECT_EQ(editor->geometry().width(), cell.width());
 
@@ -374,7 +375,8 @@ TEST_F(KillFlowTest, PriorityEditorOffersTheClassesAndSetsIdle)
     }
     const int after = RowOfPid(*view, child.pid());
     ASSERT_GE(after, 0);
-    EXPECT_EQ(view->Model().CellText(after, ColProcessPriority), QStringLiteral("Idle (64)"));
+    EXPECT_EQ(view->Model().CellText(after, ColumnIndex(ProcessColumn::ColProcessPriority)),
+              QStringLiteral("Idle (64)"));
 }
 
 TEST_F(KillFlowTest, ContextMenuHasTheItemsAndCopiesTheClickedCell)
@@ -399,7 +401,8 @@ TEST_F(KillFlowTest, ContextMenuHasTheItemsAndCopiesTheClickedCell)
     }
 
     view->scrollTo(view->Model().index(row, 0));
-    const QRect cell = view->visualRect(view->Model().index(row, ColThreadsCount));
+    const QRect cell =
+        view->visualRect(view->Model().index(row, ColumnIndex(ProcessColumn::ColThreadsCount)));
     view->RunContextCommand(cmd::ID_EDIT_COPY, view->viewport()->mapToGlobal(cell.center()));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1"));
 }
@@ -515,8 +518,8 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     view.show();
     // The list draws cells that keep bytes which are not UTF-8.
     EXPECT_FALSE(view.grab().isNull());
-    const QPoint pathCell =
-        view.viewport()->mapToGlobal(view.visualRect(model.index(0, ColPath)).center());
+    const QPoint pathCell = view.viewport()->mapToGlobal(
+        view.visualRect(model.index(0, ColumnIndex(ProcessColumn::ColPath))).center());
     EXPECT_EQ(ListCopyText(view, pathCell).toUtf8(),
               QByteArray("/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9"));
     view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect |
