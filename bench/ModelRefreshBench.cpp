@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // A refresh of the process list's model with 2000 processes: applying a snapshot that changed
 // nothing, one where a few processes came and went, and a sorted one.
 

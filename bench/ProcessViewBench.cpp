@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // One refresh of the process view over the running system, as the auto-update timer runs it:
 // the snapshot, the rows applied to the model, the columns fitted.
 

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The process snapshot over the running system: a whole walk, and the cost per process.
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Version information as the list's tips ask for it: reading dpkg's database once, then one
 // file's information with the index ready (the cost of a tip over a row).
 

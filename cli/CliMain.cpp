@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 

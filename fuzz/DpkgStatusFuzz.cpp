@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes dpkg's status parser and the merged-/usr alternatives of a path.
 #include <cstddef>
 #include <cstdint>
 #include <string>

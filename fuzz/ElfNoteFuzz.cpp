@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the ELF readers (package note, file and image facts) and the note's JSON parser.
 #include <cstddef>
 #include <cstdint>
 #include <span>

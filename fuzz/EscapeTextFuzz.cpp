@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the escaping of control text (valid visible UTF-8 that gives the bytes back) and UTF-16.
 #include "util/TextUtil.h"
 
 #include <cstddef>

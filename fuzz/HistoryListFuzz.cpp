@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the history list as the settings load it: bounds, no duplicates, order of addition.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the INI file's parser and writer: what is read survives a write and a re-read.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the os-release parser's PRETTY_NAME lookup.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the PE version resource reader, on a whole image and on a version block alone.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Fuzzes the /proc/PID/maps parser, its path decoding and the ELF image reader on the same
 // bytes.
 #include <cstddef>

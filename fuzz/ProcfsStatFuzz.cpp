@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the /proc/PID/stat parser, the priority mapping of what it reads, and the cmdline split.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

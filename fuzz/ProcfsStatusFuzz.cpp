@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the /proc/PID/status parser.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the decoding of a stored toolbar layout, and its encode-decode round trip.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

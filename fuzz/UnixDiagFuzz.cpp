@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the parser of the kernel's sock_diag replies for unix sockets.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the wildcard match, the invariant upper-casing and the ordinal comparison.
 #include "util/TextUtil.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Fuzzes the WM_CLIENT_MACHINE test for the local host and the breaking of window owner cycles.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of kestrum-cli on children it starts: listing, kill, priority, errors, escaped names.
 #include <gtest/gtest.h>
 
 #include <signal.h>

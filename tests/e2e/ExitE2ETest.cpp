@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Ending the program as a user or the desktop session does, on a real X server with a window
 // manager: every way out ends the process and writes the session's settings.
 

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The program as a user starts it, on a real X server with a window manager.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // A child for the module and thread tests. It loads a library, starts its threads, then writes
 // one line and sleeps until it is ended:
 //   ready ENTRY BASE

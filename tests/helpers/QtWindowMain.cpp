@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // A plain Qt window the tests start where a real toolkit's behaviour matters: it shows one
 // widget, writes "ready" and a line end to stdout once the event loop runs, and idles.
 

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The child program the tests start and act on. It starts its threads, writes "ready" and a
 // line end to stdout, then sleeps until it is ended.
 //

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The library the module child loads, so that the tests know one module it must list.
 
 extern "C" __attribute__((visibility("default"))) int KesTestModuleAnswer()

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // What the end-to-end tests share: the output of a shell command (xwininfo, xprop, xdotool).
 #pragma once
 

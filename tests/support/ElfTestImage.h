@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The smallest ELF images a test builds byte by byte: a header and its PT_LOAD program headers.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The main of the widget test executables: GoogleTest on a QApplication.
 #include <QApplication>
 #include <QTemporaryDir>

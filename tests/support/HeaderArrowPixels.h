@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Finds the sort arrow in the pixels of a list header, as the user sees it.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting, ending and reaping the module child; the CPU ticks of one thread from procfs.
 #include "ModuleChild.h"
 
 #include <signal.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The module child the tests start (a library loaded, N threads), and a thread's CPU ticks.
 #pragma once
 
 #include <sys/types.h>

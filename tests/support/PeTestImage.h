@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Version resources and PE images built byte by byte for the version reader's tests.
 #pragma once
 
 // Builders of version resources and of the smallest PE images that carry one, so that the

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting, ending and reaping test children; process and thread identities read from /proc.
 #include "TestChild.h"
 
 #include <dirent.h>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// The child processes the tests start and act on, the identities of processes and threads, and
+// a private PID namespace to run a scenario in.
 #pragma once
 
 #include <sys/types.h>

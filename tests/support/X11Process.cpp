@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Starting, reading, signalling and reaping the X11 test clients; the helpers' folder, DISPLAY.
 #include "X11Process.h"
 
 #include <fcntl.h>

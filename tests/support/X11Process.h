@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// The X11 test clients as processes whose stdout a test reads; the helpers' folder, DISPLAY set.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of menu texts and placement (cuts, tips, drop-downs, mnemonics) and of the toolbar
+// layout's encoding and editing.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of file version information: texts, tips, built images, real and truncated files.
 #include "sysinfo/FileVersionInfo.h"
 
 #include "PeTestImage.h"

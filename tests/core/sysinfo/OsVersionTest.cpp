@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the system version on Linux: its name and bitness, and which os-release file it reads.
 #include "sysinfo/OsVersion.h"
 
 #include <gtest/gtest.h>

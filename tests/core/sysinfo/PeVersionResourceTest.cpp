@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the PE version resource reader on built images, damaged ones and every prefix.
 #include "sysinfo/PeVersionResource.h"
 
 #include "PeTestImage.h"

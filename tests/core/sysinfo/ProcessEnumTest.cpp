@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of priority names, the process list's cell texts, and the window queries (close order,
+// main window, hung state) on a desktop made of a table.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the kill request and its worker on children the test starts, of screen placement and
+// of file dialog names and filters.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Starting real programs: viewers with hostile process paths, Create Process both ways.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of cell comparison, the frame's title texts, list export formats and the command tables.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the external viewers: macro expansion, command-line splitting, menu text, where their
+// file lives and when it is read again.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>

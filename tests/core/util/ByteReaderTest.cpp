@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the byte reader: both byte orders, nothing read past the end.
 #include <gtest/gtest.h>
 
 #include <cstdint>

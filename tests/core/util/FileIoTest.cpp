@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of replacing a file atomically (mode and links kept, a failed writer leaves the old file)
+// and of the file stamp that tells a change.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the history list: no case-blind duplicates, order, the bound, over-long texts, speed.
 #include "util/HistoryList.h"
 
 #include <gtest/gtest.h>

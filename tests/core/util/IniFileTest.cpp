@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the INI file: encodings of hand-written files, reading rules, saving and full disks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

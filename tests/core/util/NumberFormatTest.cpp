@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of number grouping and of system error texts.
 #include "util/NumberFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of path splitting, this executable's path, file existence and file sizes.
 #include "util/PathUtil.h"
 
 #include <gtest/gtest.h>

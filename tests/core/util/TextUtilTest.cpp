@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the text functions: upper-casing, wildcards, comparisons, trimming, escaping controls.
 #include "util/TextUtil.h"
 
 #include <gtest/gtest.h>

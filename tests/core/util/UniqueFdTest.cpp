@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of UniqueFd: one close wherever ownership ends, errno kept by Reset.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the threads and modules bars, the list bar's header and columns, and Find Module with
+// its dialog, on children the test starts.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>

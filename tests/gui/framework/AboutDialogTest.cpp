@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the About dialog: program line, texts and icon, links to the site, OK, dragging.
 #include "AboutDialog.h"
 
 #include <QApplication>

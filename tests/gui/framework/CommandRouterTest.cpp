@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the command router: which target runs a command, disabled ones, menu states.
 #include <gtest/gtest.h>
 
 #include <QAction>

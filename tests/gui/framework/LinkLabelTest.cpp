@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the link widgets: addresses, the hand cursor, hot areas, clicks, colour, failures.
 #include "LinkLabel.h"
 
 #include <QApplication>

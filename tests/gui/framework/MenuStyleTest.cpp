@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The menu looks as they reach the screen: pixels grabbed from menus and drop-down lists.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the tips of menu items: title and prompt after the delay, cancelled, default body.
 #include <gtest/gtest.h>
 
 #include <QAction>

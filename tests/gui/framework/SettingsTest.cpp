@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the settings store (defaults, saving and loading, bounded histories, failed writes) and
+// the history combo box.
 #include "Settings.h"
 
 #include <QComboBox>

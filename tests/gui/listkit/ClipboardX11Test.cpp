@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The clipboard on a real X server, where another client can hold the clipboard against us.
 #include <gtest/gtest.h>
 

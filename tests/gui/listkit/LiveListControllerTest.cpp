@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the live list controller: stored sort states, independent timers, no ticks while hidden.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Notify on the process list, against a real X server: the program's windows are asked to
 // close, it exits, and its row goes.
 

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the process view: sorting and its arrows, selection, columns, colours, tips, refresh.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the customizable toolbar (removing, customizing, stored layouts, drop-downs) and the
+// frame's View menu and minimizing.
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The tray cycle on a real X server with a window manager and a tray host (trayer), which the
 // test starts and stops itself.
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // Saving lists and viewers, the viewers in the context menus, and the program browser of Create
 // Process, as the user meets them.
 #include <gtest/gtest.h>

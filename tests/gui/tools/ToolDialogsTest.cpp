@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The Create Process and External Viewers dialogs: enabling, history, editing the viewer list.
 #include <gtest/gtest.h>
 

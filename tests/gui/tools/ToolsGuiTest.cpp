@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the option message box, the Kill dialog and its flow, the priority editor, list export
+// and copy, and the file menu and properties.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of dpkg's database: status paragraphs, merged /usr, owners of files in a fixture and on
+// this system, lookups that must not wait, a missing or damaged database.
 #include "sysinfo/linux/DebianPackageDb.h"
 
 #include "sysinfo/FileVersionInfo.h"

@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the ELF package note reader: our own binary, every ELF class and byte order, damage.
 #include "sysinfo/linux/ElfPackageNote.h"
 
 #include "sysinfo/FileBytes.h"

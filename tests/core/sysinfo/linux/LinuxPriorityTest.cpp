@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the priority classes on Linux scheduling: class of a process, round trip, thread base.
 #include <gtest/gtest.h>
 
 #include "sysinfo/linux/LinuxPriority.h"

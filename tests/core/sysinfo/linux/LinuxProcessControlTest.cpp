@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of ending processes and setting their priority on children the test starts, and that a
+// reused id is never hit.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

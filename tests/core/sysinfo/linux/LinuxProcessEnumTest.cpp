@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the procfs process snapshot over fixture trees, a real child and kernel threads.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
-// Kestrum - process viewer and task manager.
+// Tests of the maps parser, the ELF image span, the module walk on fixtures and live children, and
+// the thread walk and Suspend on a child.
 #include <gtest/gtest.h>
 
 #include <dirent.h>

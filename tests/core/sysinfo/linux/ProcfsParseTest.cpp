@@ -1,4 +1,4 @@
-// Kestrum - process viewer and task manager.
+// Tests of the stat, status and cmdline parsers of procfs: awkward names, older kernels.
 #include <gtest/gtest.h>
 
 #include <string>

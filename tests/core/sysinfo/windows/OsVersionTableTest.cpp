@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The Windows version table, row by row.
 #include "sysinfo/windows/OsVersionTable.h"
 

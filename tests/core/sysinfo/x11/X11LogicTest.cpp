@@ -1,4 +1,3 @@
-// Kestrum - process viewer and task manager.
 // The parts of the X11 window services that need no X server: the socket-diagnostics parser,
 // the unread-queue rules of the not-responding test, window owners.
 #include <gtest/gtest.h>
