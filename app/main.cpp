@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The entry point of kestrum: the application object runs the main window until it closes.
 // The program takes no arguments of its own; whatever it is given is ignored.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A refresh of the process list's model with 2000 processes: applying a snapshot that changed
 // nothing, one where a few processes came and went, and a sorted one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // One refresh of the process view over the running system, as the auto-update timer runs it:
 // the snapshot, the rows applied to the model, the columns fitted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process snapshot over the running system: a whole walk, and the cost per process.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Version information as the list's tips ask for it: reading dpkg's database once, then one
 // file's information with the index ready (the cost of a tip over a row).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The cost of one window snapshot (CX11WindowServices::Refresh) with many windows on the display
 // of DISPLAY: this process opens the windows on a connection of its own, which a thread keeps
 // reading like a healthy client, then the services snapshot them. Without a display the

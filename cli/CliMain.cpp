@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 # kes_add_package_note: a package metadata note (.note.package) linked into an ELF target.
 #
 # kes_add_package_note(<target> [NAME <name>] [VERSION <text>] [DESCRIPTION <text>] [TYPE <type>])

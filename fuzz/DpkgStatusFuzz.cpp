@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes dpkg's status parser and the merged-/usr alternatives of a path.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the ELF readers (package note, file and image facts) and the note's JSON parser.
 #include <cstddef>
 #include <cstdint>

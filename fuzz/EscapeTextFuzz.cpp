@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the escaping of control text (valid visible UTF-8 that gives the bytes back) and UTF-16.
 #include "util/TextUtil.h"
 

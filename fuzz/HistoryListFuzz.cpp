@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the history list as the settings load it: bounds, no duplicates, order of addition.
 #include <cstddef>
 #include <cstdint>

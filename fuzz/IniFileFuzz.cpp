@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the INI file's parser and writer: what is read survives a write and a re-read.
 #include <cstddef>
 #include <cstdint>

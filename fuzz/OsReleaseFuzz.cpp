@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the os-release parser's PRETTY_NAME lookup.
 #include <cstddef>
 #include <cstdint>

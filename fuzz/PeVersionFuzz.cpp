@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the PE version resource reader, on a whole image and on a version block alone.
 #include <cstddef>
 #include <cstdint>

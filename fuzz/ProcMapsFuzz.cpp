@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the /proc/PID/maps parser, its path decoding and the ELF image reader on the same
 // bytes.
 #include <cstddef>

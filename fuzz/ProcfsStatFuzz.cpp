@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the /proc/PID/stat parser, the priority mapping of what it reads, and the cmdline split.
 #include <cstddef>
 #include <cstdint>

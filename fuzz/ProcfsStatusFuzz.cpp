@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the /proc/PID/status parser.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the decoding of a stored toolbar layout, and its encode-decode round trip.
 #include <algorithm>
 #include <cstddef>

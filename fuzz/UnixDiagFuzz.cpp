@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the parser of the kernel's sock_diag replies for unix sockets.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the wildcard match, the invariant upper-casing and the ordinal comparison.
 #include "util/TextUtil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Fuzzes the WM_CLIENT_MACHINE test for the local host and the breaking of window owner cycles.
 #include <algorithm>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The cells and headers of the modules and threads lists, and the threads bar's caption.
 #include "bars/DetailColumns.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The columns of the modules and threads lists: headers, row cells, caption, size summary.
 #pragma once
 

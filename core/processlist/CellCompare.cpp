@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Comparing two list cells for a sort: digit-only cells as saturated numbers, others as text.
 #include "processlist/CellCompare.h"
 

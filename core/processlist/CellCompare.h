@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The comparison of two list cells for a column sort, numbers by value and texts by CompareText.
 #pragma once
 

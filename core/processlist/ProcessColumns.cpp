@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process list's headers, priority and state texts, row cells and one snapshot's rows.
 #include "processlist/ProcessColumns.h"
 

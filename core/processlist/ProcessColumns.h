@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process list's columns, the texts of its cells and the rows of one snapshot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The command ids of the menus, accelerators and toolbar, shared with the string table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The maker's web, forum and mail addresses, notice and author name, as string literals.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The menus, accelerators and toolbar buttons as tables, and the update-rate intervals.
 #include "res/MenuTables.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Menus, accelerators and the toolbar as data, with lookups by menu id and command id.
 #pragma once
 

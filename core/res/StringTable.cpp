@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The program's fixed texts by id, and the prompt and tip parts of a command's string.
 #include "res/StringTable.h"
 

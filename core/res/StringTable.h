@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The string ids of the program's fixed texts and the lookup that gives a text by its id.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main window's title, the split of a version text and the support mail's address.
 #include "shell/FrameText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Texts of the main window: its title, the version numbers, the support mail's address.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Menu, tray and Alt+Tab texts cut by characters, menu tip texts and where tips and menus go.
 #include "shell/MenuText.h"
 

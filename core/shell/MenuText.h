@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Texts and placement of menu tooltips, menu items, the tray tip and the Alt+Tab entry.
 #pragma once
 

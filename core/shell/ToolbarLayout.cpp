@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The toolbar layout's stored form, its context menu's Remove item and the customize edits.
 #include "shell/ToolbarLayout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The customizable toolbar's layout: stored form, context-menu rules, the customize edits.
 #pragma once
 

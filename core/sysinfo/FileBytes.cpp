@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reads of a byte range from a buffer the caller keeps alive.
 #include "sysinfo/FileBytes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Random access to the bytes of a file or a buffer, for the readers of executable files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file's version texts from its version resource or, without one, from the platform.
 #include "sysinfo/FileVersionInfo.h"
 

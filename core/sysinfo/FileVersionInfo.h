@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The version information of one file as display texts, and the texts of its fixed block.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // What the platform tells of a file's version when the file has no version resource.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The module walk's shared parts: matching a module name or path pattern in one or each process.
 #include "sysinfo/ModuleEnum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The module walk of one process or of all: its entry, its interface, the platform's walker.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The operating system's kind, family, bitness and name.
 #pragma once
 

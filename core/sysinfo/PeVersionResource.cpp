@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reading the version resource out of a PE image's resource directory, bounded by the file.
 #include "sysinfo/PeVersionResource.h"
 #include "util/TextUtil.h"

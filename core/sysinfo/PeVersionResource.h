@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The version resource of a PE image: its fixed block and string tables, and their readers.
 #pragma once
 

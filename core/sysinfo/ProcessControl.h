@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Ending processes and setting or reading their priority class, each act checked by the key.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process walk's shared parts: listing ids, the hung state, priority class and level names.
 #include "sysinfo/ProcessEnum.h"
 

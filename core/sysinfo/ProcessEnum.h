@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process walk: process keys, priority classes, hung states and the walker's interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting other programs without a shell, and opening a file with the desktop's default app.
 #pragma once
 

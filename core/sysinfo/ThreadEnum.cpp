@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The thread walk's defaults for platforms that cannot open, suspend or count a thread's windows.
 #include "sysinfo/ThreadEnum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The thread walk of one process: thread keys, its entry and the walker's interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Process questions answered through the window services: windows, main window, hung, closing.
 #include "sysinfo/WindowServices.h"
 

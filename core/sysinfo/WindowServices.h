@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // What the process layer needs of other processes' windows, and helpers built on it.
 #pragma once
 

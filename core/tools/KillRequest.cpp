@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Running a kill request, waited for or on a worker thread, and the texts of its failures.
 #include "tools/KillRequest.h"
 

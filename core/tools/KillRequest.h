@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A request to end one process from the list, its host's callbacks, and its failure texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The text of an exported list: escaped cells, tab-separated, under a rule as long as the header.
 #include "tools/ListExport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The text of an exported list: escaped cells, header line, rule and rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting the text typed into the Create Process dialog, and the text of a failure.
 #include "tools/ProcessLauncher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Create Process dialog's two ways to start a program, and the text of a failure.
 #pragma once
 

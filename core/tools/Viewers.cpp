@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The external viewers: their file, their macros and command lines, and starting them.
 #include "tools/Viewers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // External viewers of the context menus: the list and its file, macros, starting a viewer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Bounded reads of unsigned numbers in one byte order from a span of bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // SIGTERM and SIGINT routed to a pipe that an event loop watches.
 #pragma once
 

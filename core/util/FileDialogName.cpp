@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file dialog's initial name and the split of its filter text.
 #include "util/FileDialogName.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file dialog's initial name without forbidden characters, and its filter's entries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Writing a file through a temporary beside it and a rename, so it is never left cut.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Whether a folder is writable, and the user's configuration folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // printf-style formatting into a std::string, sized by a first vsnprintf pass.
 #include "util/Format.h"
 

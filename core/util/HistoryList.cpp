@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Adding to and clearing the bounded list of typed texts, unique regardless of case.
 #include "util/HistoryList.h"
 

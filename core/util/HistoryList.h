@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A bounded list of typed texts, unique regardless of case, in the order first added.
 #pragma once
 

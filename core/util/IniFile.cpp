@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reading and editing a private-profile file in UTF-8 or UTF-16, keeping its other lines.
 #include "util/IniFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A Windows-style private-profile file ("[section]", "key=value"), read and edited in place.
 #pragma once
 

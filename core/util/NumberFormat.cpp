@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Numbers grouped by threes with blanks, negatives in parentheses.
 #include "util/NumberFormat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Locale-independent number texts ("(1 234)"), and the system's text of an errno value.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Splitting paths into drive, folder and file name, "\" and "/" both as separators.
 #include "util/PathUtil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Path helpers on UTF-8 paths of either platform, and the files and sizes they name.
 #pragma once
 

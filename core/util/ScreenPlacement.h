@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Keeping a window of a given size wholly on a screen area.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // UTF-8 decoding, invariant case mapping, wildcard matching and comparisons of texts.
 #include "util/TextUtil.h"
 

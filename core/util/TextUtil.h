@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Text helpers on UTF-8: invariant case mapping, wildcards, comparisons, escapes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Find Module over the process list: matching each row's modules, marking, scrolling the first.
 #include "FindModule.h"
 

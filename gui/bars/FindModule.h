@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Find Module over the process list: which rows' processes load a module matching a template.
 #pragma once
 

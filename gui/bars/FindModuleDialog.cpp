@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Find Module dialog: the field's focus, the drop-down on request, the history kept at close.
 #include "FindModuleDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Find Module dialog: a module name or wildcard template, with the module history.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The base of the detail bars: list setup, following the selected process, the context menu.
 #include "ListBar.h"
 

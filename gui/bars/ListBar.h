@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The base of the detail bars: a dockable list with its live-list controller, and the bars' model.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The modules bar: filling from the module enumeration, file-size workers by generation, marking.
 #include "ModulesBar.h"
 

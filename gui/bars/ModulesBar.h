@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The modules bar: the modules of one process or of all, file sizes measured off the GUI thread.
 #pragma once
 

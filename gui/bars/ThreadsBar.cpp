@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The threads bar: filling from the thread enumeration, the kept selection, Suspend/Resume.
 #include "ThreadsBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The threads bar: the threads of the selected process, Suspend and Resume of the selected one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file's desktop context menu: Open, Open With, Open Containing Folder, Copy Path, Properties.
 #pragma once
 

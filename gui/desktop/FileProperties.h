@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file's properties: the file manager's window over D-Bus, else the program's own dialog.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The state of Caps Lock, Num Lock and Scroll Lock as the keyboard's indicators show it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The shared list of small file icons every list shows: window, desktop entry, MIME and Qt icons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The About box: its layout, the program line with version and build date, the platform line.
 #include "AboutDialog.h"
 #include "DialogDrag.h"

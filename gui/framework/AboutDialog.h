@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The About box: program icon, version and build date, platform, notice and the site's link.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The command route: actions from the string table, states asked afresh, menus and accelerators.
 #include "CommandRouter.h"
 

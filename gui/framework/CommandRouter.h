@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The command route: targets that claim and run commands, one QAction per command id.
 #pragma once
 

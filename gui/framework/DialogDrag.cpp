@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Dragging a dialog by its free area: the window system's move, else following the pointer.
 #include "DialogDrag.h"
 

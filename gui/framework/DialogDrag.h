@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Dragging a dialog by a press anywhere on its free area.
 #pragma once
 

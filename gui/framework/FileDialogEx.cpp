@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The program's open and save dialog on QFileDialog, and the runnable-files filter of Browse.
 #include "FileDialogEx.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The program's open and save dialog: its filter text, safe initial names, overwrite prompt.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Small GUI services: the clipboard, the main window, the program's message boxes, the beep.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Link labels: the hover underline, the hot area of the text, the hand cursor's bitmap, opening.
 #include "LinkLabel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Link labels: a label whose text is a link, a label with a link amid plain text, the hand cursor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The menu proxy style's sizes and drawing, and the mnemonic filter that runs an item at once.
 #include "MenuStyle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The menus' looks beyond QMenu's own (check pictures, frames, embossed texts), and mnemonics.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Menu tooltips: the balloon window, the highlight timer, placing the balloon beside the item.
 #include "MenuTip.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Menu tooltips: a balloon beside the highlighted command after 500 ms, from the string table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The message box with check boxes: splitting the labels, the layout, the call from other threads.
 #include "OptionMessageBox.h"
 #include "DialogDrag.h"

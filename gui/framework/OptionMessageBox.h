@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A message box with check boxes below its text, placed at a point, callable from any thread.
 #pragma once
 

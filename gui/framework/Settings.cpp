@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The settings store: one open QSettings, 32-bit values read strictly, single values kept pending.
 #include "Settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The persistent settings in QSettings' native format: members, single values, history lists.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Save and Copy of the lists: escaped cells, tab-separated CR LF lines, the atomic file write.
 #include "ListCommands.h"
 

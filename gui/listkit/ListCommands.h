@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Save and Copy of the program's lists: cell texts, the exported bytes, the file, the clipboard.
 #pragma once
 

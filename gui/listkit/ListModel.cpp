@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The list model base: column headers and the direction each column was sorted in last.
 #include "ListModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The list models: row keys, columns and sort directions, rows in display order updated in place.
 #pragma once
 

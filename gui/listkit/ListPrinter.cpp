@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Printing a list as a table: columns scaled to the page, headers repeated, page numbers below.
 #include "ListPrinter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Printing a list as a table with headers on every page, and the program's shared printer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The live-list controller: the stored sort state, the refresh timer, the list commands' states.
 #include "LiveListController.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The live-list controller every list shares: auto-update timer, auto-resize, sort state, commands.
 #pragma once
 

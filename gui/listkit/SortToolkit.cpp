@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The sort arrow's drawing, sorting by a column, column widths from cached text widths, redraws.
 #include "SortToolkit.h"
 

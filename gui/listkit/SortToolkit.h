@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Sorting and sizing a list: the header's sort arrow, sorting by a column, fitting the columns.
 #pragma once
 

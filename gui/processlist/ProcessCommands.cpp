@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process commands: Kill and Notify, the priority editor in its cell, Find Module, Print.
 #include "ProcessCommands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The commands on the process list's selected process: Kill, Notify, priority, Find Module, Print.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process list's rows: refresh from a snapshot, applications only, marking, colours and tips.
 #include "ProcessModel.h"
 

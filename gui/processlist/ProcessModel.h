@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process list's rows: one record per process, in display order.
 #pragma once
 

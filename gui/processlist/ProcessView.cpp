@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process view: refilling in place, the kept selection, column fitting, the context menu.
 #include "ProcessView.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main view: the live list of processes, its selection, sorting and commands.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The customizable toolbar: buttons from the router, drop-downs, the layout saved in the settings.
 #include "CustomToolBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main window's customizable toolbar: a user-arranged layout of commands, drop-down buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Customize Toolbar dialog: its two lists, edits applied at once, the layout saved at close.
 #include "CustomizeToolbarDialog.h"
 

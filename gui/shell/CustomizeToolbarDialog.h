@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Customize Toolbar dialog: insert, remove, reorder and reset the toolbar's buttons.
 #pragma once
 

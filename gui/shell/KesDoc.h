@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The document, an empty command target that keeps its place on the route.
 #pragma once
 

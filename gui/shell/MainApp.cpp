@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The application: resources, SIGTERM and SIGINT through a pipe, running the frame, the exit.
 #include "MainApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The application: version information, document and main frame, its commands, the one exit.
 #pragma once
 

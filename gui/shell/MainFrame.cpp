@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main window: menus, toolbar, lock-key indicators, the bars' layout, minimizing to the tray.
 #include "MainFrame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main window: toolbar, status bar, process view and detail bars, the route, the tray.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The tray icon on QSystemTrayIcon, and the off-screen windows standing in Alt+Tab for hidden ones.
 #include "TrayIcon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The tray icon with its tip and popup menu, and the Alt+Tab entry of a hidden window.
 #pragma once
 

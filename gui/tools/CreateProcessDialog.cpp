@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Create Process dialog: the sorted history, Browse, Run, the settings written when it closes.
 #include "CreateProcessDialog.h"
 #include "DialogDrag.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Create Process dialog: a program started directly or with the desktop's default application.
 #pragma once
 

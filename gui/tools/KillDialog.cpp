@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Kill dialog and kill requests: the worker, failure reports, placement inside the screen.
 #include "KillDialog.h"
 #include "DialogDrag.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Kill dialog and the GUI's kill requests: Kill, Notify, waiting or on a worker thread.
 #pragma once
 

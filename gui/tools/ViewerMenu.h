@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The external viewers in a context menu: their items, and running the chosen one.
 #pragma once
 

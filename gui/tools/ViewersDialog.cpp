@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Configure External Viewers dialog: editing entries, the macro picker, Browse, saving on OK.
 #include "ViewersDialog.h"
 #include "DialogDrag.h"

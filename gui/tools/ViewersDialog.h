@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Configure External Viewers dialog, and the command that saves its edits.
 #pragma once
 

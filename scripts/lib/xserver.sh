@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 # Sourced by the scripts that need a private X server. start_private_x starts Xvfb on a display
 # it picks itself (-displayfd), and openbox unless told not to, exports DISPLAY and remembers
 # the pids; stop_private_x ends exactly what it started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of kestrum-cli on children it starts: listing, kill, priority, errors, escaped names.
 #include <gtest/gtest.h>
 

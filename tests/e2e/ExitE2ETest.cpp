@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Ending the program as a user or the desktop session does, on a real X server with a window
 // manager: every way out ends the process and writes the session's settings.
 

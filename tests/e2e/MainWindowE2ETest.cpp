@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The program as a user starts it, on a real X server with a window manager.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A program the launch tests start: it writes its working directory and its arguments
 // (argv[1] on) to the file named by $KES_ARGV_DUMP, each followed by a NUL byte, then exits.
 // The file is written under another name and renamed, so a reader never sees half of it.

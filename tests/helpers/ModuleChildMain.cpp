@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A child for the module and thread tests. It loads a library, starts its threads, then writes
 // one line and sleeps until it is ended:
 //   ready ENTRY BASE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A plain Qt window the tests start where a real toolkit's behaviour matters: it shows one
 // widget, writes "ready" and a line end to stdout once the event loop runs, and idles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The child program the tests start and act on. It starts its threads, writes "ready" and a
 // line end to stdout, then sleeps until it is ended.
 //

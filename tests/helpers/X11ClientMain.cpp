@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // An X11 client the tests start and act on. It maps its windows, writes "ready" and a line end
 // to stdout once the server has them, then serves its connection: it answers _NET_WM_PING,
 // and on WM_DELETE_WINDOW writes "close NAME" and destroys the window (or writes "ignore NAME"

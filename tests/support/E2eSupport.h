@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // What the end-to-end tests share: the output of a shell command (xwininfo, xprop, xdotool).
 #pragma once
 

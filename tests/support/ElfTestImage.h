@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The smallest ELF images a test builds byte by byte: a header and its PT_LOAD program headers.
 #pragma once
 

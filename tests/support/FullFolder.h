@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A folder on a small tmpfs of its own that a test fills to the last byte, to see what a save
 // does on a full disk. Mounting needs root (CAP_SYS_ADMIN); where it is refused the test skips.
 #pragma once

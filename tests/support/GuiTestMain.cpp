@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main of the widget test executables: GoogleTest on a QApplication.
 #include <QApplication>
 #include <QTemporaryDir>

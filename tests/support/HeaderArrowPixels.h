@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Finds the sort arrow in the pixels of a list header, as the user sees it.
 #pragma once
 

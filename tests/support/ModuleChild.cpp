@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting, ending and reaping the module child; the CPU ticks of one thread from procfs.
 #include "ModuleChild.h"
 

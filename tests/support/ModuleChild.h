@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The module child the tests start (a library loaded, N threads), and a thread's CPU ticks.
 #pragma once
 

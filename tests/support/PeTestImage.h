@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Version resources and PE images built byte by byte for the version reader's tests.
 #pragma once
 

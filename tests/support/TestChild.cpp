@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting, ending and reaping test children; process and thread identities read from /proc.
 #include "TestChild.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The child processes the tests start and act on, the identities of processes and threads, and
 // a private PID namespace to run a scenario in.
 #pragma once

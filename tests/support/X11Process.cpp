@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting, reading, signalling and reaping the X11 test clients; the helpers' folder, DISPLAY.
 #include "X11Process.h"
 

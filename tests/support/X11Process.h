@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The X11 test clients as processes whose stdout a test reads; the helpers' folder, DISPLAY set.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // dpkg's status file and file lists, read once in the background, to name a file's package.
 #include "sysinfo/linux/DebianPackageDb.h"
 

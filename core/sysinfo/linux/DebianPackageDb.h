@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // dpkg's database: status paragraphs, merged-/usr names and the package that owns a file.
 #pragma once
 

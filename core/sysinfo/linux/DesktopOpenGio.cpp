@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Opening a file with the desktop's default application through GIO.
 #include "sysinfo/Spawn.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reading ELF headers of either class and byte order, and an image's span and entry point.
 #include "sysinfo/linux/ElfImage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // ELF file, program and section headers, and a loaded image's size and entry point from them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Finding the package metadata note in an ELF file, and a small JSON scanner for its text.
 #include "sysinfo/linux/ElfPackageNote.h"
 #include "util/TextUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The package metadata note of an ELF file and the JSON object that it carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Random access to a file's bytes through pread, on POSIX systems.
 #include "sysinfo/FileBytes.h"
 

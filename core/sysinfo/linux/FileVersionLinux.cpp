@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A Linux file's version data: its ELF package note, else the dpkg package that installed it.
 #include "sysinfo/FileVersionPlatform.h"
 

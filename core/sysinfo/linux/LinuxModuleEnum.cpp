@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The module snapshot on procfs: maps parsed per process, ELF sizes and entries read on demand.
 #include "sysinfo/linux/LinuxModuleEnum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The module snapshot on procfs: the files mapped executable in /proc/PID/maps.
 #pragma once
 

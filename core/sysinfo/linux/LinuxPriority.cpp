@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Priority classes and base priorities from scheduling policy and nice values, and back.
 #include "sysinfo/linux/LinuxPriority.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The table between priority classes and Linux scheduling policies and nice values.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Ending processes and setting their priority on Linux through pidfds checked by start time.
 #include "sysinfo/linux/LinuxProcessControl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Process control through pidfds, each pinned to the process of its key.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process snapshot on procfs: one directory walk, a dir fd per process.
 #include "sysinfo/linux/LinuxProcessEnum.h"
 

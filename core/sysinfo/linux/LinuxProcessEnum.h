@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The process snapshot on procfs: each process's record, name and path rules.
 #pragma once
 

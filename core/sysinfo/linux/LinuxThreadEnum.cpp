@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The thread snapshot of /proc/PID/task, and thread acts checked by the key's start time.
 #include "sysinfo/linux/LinuxThreadEnum.h"
 

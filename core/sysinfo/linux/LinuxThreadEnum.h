@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The thread snapshot on procfs, and per-thread suspension through ptrace.
 #pragma once
 

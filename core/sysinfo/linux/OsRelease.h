@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The system's name from os-release, and whether a machine name is 64-bit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The operating system's name and bitness on Linux, from os-release and uname.
 #include "sysinfo/linux/OsRelease.h"
 #include "sysinfo/OsVersion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Parsing one /proc/PID/maps line, and decoding its path and " (deleted)" suffix.
 #include "sysinfo/linux/ProcMaps.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // One /proc/PID/maps line, its parser, and the decoding of its path.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Parsers of /proc/PID/stat, status and cmdline text, and of pid names in the procfs root.
 #include "sysinfo/linux/ProcfsParse.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Parsers of procfs files (stat, status, cmdline) on the bytes as read, with no file access.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reading a whole procfs file, which reports no size, into a reused buffer.
 #include "sysinfo/linux/ProcfsRead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Reading a whole procfs file, by path or relative to a dir fd, into a reused buffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting a detached program through posix_spawn in a double fork, and our thread id.
 #include "sysinfo/Spawn.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The thread that seizes, holds and releases other processes' threads with ptrace.
 #include "sysinfo/linux/ThreadHolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Holds threads of other processes stopped with ptrace, through one dedicated thread of ours.
 #pragma once
 

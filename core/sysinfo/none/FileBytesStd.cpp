@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Random access to a file's bytes through std::ifstream, for platforms without pread.
 #include "sysinfo/FileBytes.h"
 

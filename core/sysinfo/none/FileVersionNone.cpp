@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The platform version data where there is none: every file gets NotFound.
 #include "sysinfo/FileVersionPlatform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The window services of a platform without a window-system backend: no windows anywhere.
 #include "sysinfo/WindowServices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Which Windows version the version query's numbers name, and the name of each version.
 #include "sysinfo/windows/OsVersionTable.h"
 

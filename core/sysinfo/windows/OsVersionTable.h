@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Windows version table: which Windows the version query's numbers name, and its name.
 #pragma once
 

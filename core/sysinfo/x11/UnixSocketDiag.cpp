@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Listing unix sockets with their peers and receive queues through NETLINK_SOCK_DIAG.
 #include "sysinfo/x11/UnixSocketDiag.h"
 

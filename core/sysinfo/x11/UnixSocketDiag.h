@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The connected unix sockets as NETLINK_SOCK_DIAG reports them, and the parser of its replies.
 #pragma once
 

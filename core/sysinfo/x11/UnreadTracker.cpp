@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Judging X clients not responding from samples of their connections' unread bytes.
 #include "sysinfo/x11/UnreadTracker.h"
 

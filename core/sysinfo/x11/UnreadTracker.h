@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The not-responding test on X11: whether a client reads its X connection.
 #pragma once
 

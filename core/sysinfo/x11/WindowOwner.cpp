@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The owning process of an X window, and the breaking of cycles among transient windows.
 #include "sysinfo/x11/WindowOwner.h"
 

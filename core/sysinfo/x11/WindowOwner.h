@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The owning process of an X window and the transient-window forest of one process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The window services on X11 through xcb: client snapshots, owners, pings, close requests.
 #include "sysinfo/x11/X11WindowServices.h"
 

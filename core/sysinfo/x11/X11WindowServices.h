@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The window services on an X11 display: top-level windows, owners, hung state, closing, icons.
 #pragma once
 

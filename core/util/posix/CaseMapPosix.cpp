@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The invariant case mapping of one code point through the C.UTF-8 locale.
 #include "util/TextUtil.h"
 

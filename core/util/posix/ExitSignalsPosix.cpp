@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The self-pipe that SIGTERM and SIGINT write one byte to, and its draining.
 #include "util/ExitSignals.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The atomic file writer on POSIX: a temporary beside the target, fsync, rename over it.
 #include "util/FileIo.h"
 

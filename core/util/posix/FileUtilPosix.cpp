@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Our executable's path, and existence and sizes of files and file patterns, on POSIX.
 #include "util/PathUtil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Folder writability through access(2), and the XDG configuration folder.
 #include "util/FolderAccess.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The program's own process id through getpid.
 #include "util/OwnProcess.h"
 

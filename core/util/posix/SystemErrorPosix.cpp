@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The system's text for an errno value, through strerrordesc_np.
 #include "util/NumberFormat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The one owner of a file descriptor, closing it and keeping errno.
 #pragma once
 

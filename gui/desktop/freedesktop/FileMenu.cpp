@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file's context menu through GIO (applications for its MIME type) and the file manager's D-Bus.
 #include "FileMenu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // A file's properties: ShowItemProperties over D-Bus, else the own dialog of type, size, mode.
 #include "FileProperties.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The shared file icon list: _NET_WM_ICON, GIO's desktop entries and MIME icons, slots per process.
 #include "SystemIcons.h"
 

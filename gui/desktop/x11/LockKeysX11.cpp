@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The lock keys' state on X11: the LED mask of the core keyboard, asked over xcb.
 #include "LockKeys.h"
 

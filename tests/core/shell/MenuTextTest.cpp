@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of menu texts and placement (cuts, tips, drop-downs, mnemonics) and of the toolbar
 // layout's encoding and editing.
 #include <gtest/gtest.h>

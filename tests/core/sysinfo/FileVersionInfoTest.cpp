@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of file version information: texts, tips, built images, real and truncated files.
 #include "sysinfo/FileVersionInfo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the system version on Linux: its name and bitness, and which os-release file it reads.
 #include "sysinfo/OsVersion.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the PE version resource reader on built images, damaged ones and every prefix.
 #include "sysinfo/PeVersionResource.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of priority names, the process list's cell texts, and the window queries (close order,
 // main window, hung state) on a desktop made of a table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the kill request and its worker on children the test starts, of screen placement and
 // of file dialog names and filters.
 #include <gtest/gtest.h>

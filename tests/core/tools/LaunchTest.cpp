@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Starting real programs: viewers with hostile process paths, Create Process both ways.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of cell comparison, the frame's title texts, list export formats and the command tables.
 #include <gtest/gtest.h>
 

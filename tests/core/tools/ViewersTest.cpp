@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the external viewers: macro expansion, command-line splitting, menu text, where their
 // file lives and when it is read again.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the byte reader: both byte orders, nothing read past the end.
 #include <gtest/gtest.h>
 

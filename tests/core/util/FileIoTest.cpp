@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of replacing a file atomically (mode and links kept, a failed writer leaves the old file)
 // and of the file stamp that tells a change.
 #include <gtest/gtest.h>

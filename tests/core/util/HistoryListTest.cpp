@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the history list: no case-blind duplicates, order, the bound, over-long texts, speed.
 #include "util/HistoryList.h"
 

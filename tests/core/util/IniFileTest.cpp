@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the INI file: encodings of hand-written files, reading rules, saving and full disks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of number grouping and of system error texts.
 #include "util/NumberFormat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of path splitting, this executable's path, file existence and file sizes.
 #include "util/PathUtil.h"
 

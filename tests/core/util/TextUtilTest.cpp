@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the text functions: upper-casing, wildcards, comparisons, trimming, escaping controls.
 #include "util/TextUtil.h"
 

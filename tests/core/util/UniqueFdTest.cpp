@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of UniqueFd: one close wherever ownership ends, errno kept by Reset.
 #include <gtest/gtest.h>
 

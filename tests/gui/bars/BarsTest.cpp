@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the threads and modules bars, the list bar's header and columns, and Find Module with
 // its dialog, on children the test starts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the About dialog: program line, texts and icon, links to the site, OK, dragging.
 #include "AboutDialog.h"
 

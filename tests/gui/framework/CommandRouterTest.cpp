@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the command router: which target runs a command, disabled ones, menu states.
 #include <gtest/gtest.h>
 

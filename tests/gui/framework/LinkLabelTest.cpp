@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the link widgets: addresses, the hand cursor, hot areas, clicks, colour, failures.
 #include "LinkLabel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The menu looks as they reach the screen: pixels grabbed from menus and drop-down lists.
 #include <gtest/gtest.h>
 

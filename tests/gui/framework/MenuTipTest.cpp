@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the tips of menu items: title and prompt after the delay, cancelled, default body.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the settings store (defaults, saving and loading, bounded histories, failed writes) and
 // the history combo box.
 #include "Settings.h"

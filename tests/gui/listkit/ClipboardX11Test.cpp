@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The clipboard on a real X server, where another client can hold the clipboard against us.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the live list controller: stored sort states, independent timers, no ticks while hidden.
 #include <gtest/gtest.h>
 

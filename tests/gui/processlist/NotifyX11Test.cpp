@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Notify on the process list, against a real X server: the program's windows are asked to
 // close, it exits, and its row goes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the process view: sorting and its arrows, selection, columns, colours, tips, refresh.
 #include <gtest/gtest.h>
 

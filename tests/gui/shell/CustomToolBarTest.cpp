@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the customizable toolbar (removing, customizing, stored layouts, drop-downs) and the
 // frame's View menu and minimizing.
 #include <gtest/gtest.h>

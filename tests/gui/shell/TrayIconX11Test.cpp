@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The tray cycle on a real X server with a window manager and a tray host (trayer), which the
 // test starts and stops itself.
 #include <gtest/gtest.h>

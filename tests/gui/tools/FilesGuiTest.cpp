@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Saving lists and viewers, the viewers in the context menus, and the program browser of Create
 // Process, as the user meets them.
 #include <gtest/gtest.h>

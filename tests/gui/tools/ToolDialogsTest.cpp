@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Create Process and External Viewers dialogs: enabling, history, editing the viewer list.
 #include <gtest/gtest.h>
 

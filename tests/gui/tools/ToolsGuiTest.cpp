@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the option message box, the Kill dialog and its flow, the priority editor, list export
 // and copy, and the file menu and properties.
 #include <gtest/gtest.h>

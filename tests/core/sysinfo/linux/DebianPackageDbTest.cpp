@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of dpkg's database: status paragraphs, merged /usr, owners of files in a fixture and on
 // this system, lookups that must not wait, a missing or damaged database.
 #include "sysinfo/linux/DebianPackageDb.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the ELF package note reader: our own binary, every ELF class and byte order, damage.
 #include "sysinfo/linux/ElfPackageNote.h"
 

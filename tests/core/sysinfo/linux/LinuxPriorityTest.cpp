@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the priority classes on Linux scheduling: class of a process, round trip, thread base.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of ending processes and setting their priority on children the test starts, and that a
 // reused id is never hit.
 #include <gtest/gtest.h>

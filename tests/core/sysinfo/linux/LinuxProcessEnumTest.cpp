@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the procfs process snapshot over fixture trees, a real child and kernel threads.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the maps parser, the ELF image span, the module walk on fixtures and live children, and
 // the thread walk and Suspend on a child.
 #include <gtest/gtest.h>

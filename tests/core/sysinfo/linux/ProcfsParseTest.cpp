@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the stat, status and cmdline parsers of procfs: awkward names, older kernels.
 #include <gtest/gtest.h>
 

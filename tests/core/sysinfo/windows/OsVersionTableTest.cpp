@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The Windows version table, row by row.
 #include "sysinfo/windows/OsVersionTable.h"
 

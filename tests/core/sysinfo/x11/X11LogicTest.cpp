@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The parts of the X11 window services that need no X server: the socket-diagnostics parser,
 // the unread-queue rules of the not-responding test, window owners.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The X11 window services against a real X server: the display of DISPLAY (scripts/test starts
 // Xvfb, with openbox and once without a window manager), and for the server-loss test an Xvfb
 // of the test's own. Every test acts only on the clients it started.
