@@ -12,15 +12,16 @@
 
 CKillRequestHost::~CKillRequestHost() = default;
 
-KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes,
+KillRequest MakeKillRequest(const KillRequestParams& params, CProcessEnum& processes,
                             std::shared_ptr<CKillRequestHost> host)
 {
     KillRequest r;
-    r.polite = spec.polite;
-    r.process = spec.process;
+    r.polite = params.polite;
+    r.process = params.process;
     r.waitSeconds = kKillWaitSeconds;
     r.processes = &processes;
-    r.reportText = spec.report ? (spec.path.empty() ? spec.name : spec.path) : std::string();
+    r.reportText =
+        params.report ? (params.path.empty() ? params.name : params.path) : std::string();
     r.host = std::move(host);
     return r;
 }

@@ -45,7 +45,7 @@ struct KillRequest {
 inline constexpr std::int32_t kKillWaitSeconds = 5;
 
 // What the caller of a kill request asks for.
-struct KillRequestSpec {
+struct KillRequestParams {
     bool polite = false;  // Notify: a close request to the windows; else hard termination
     ProcessKey process;
     // Whether a failure is reported (naming the path, or the name for a process without a
@@ -56,7 +56,7 @@ struct KillRequestSpec {
 };
 
 // The request block of a kill request from what its caller asks for.
-KillRequest MakeKillRequest(const KillRequestSpec& spec, CProcessEnum& processes,
+KillRequest MakeKillRequest(const KillRequestParams& params, CProcessEnum& processes,
                             std::shared_ptr<CKillRequestHost> host);
 
 // Why an act on a process failed, as a clause ("no such process", "permission denied"), from

@@ -138,11 +138,11 @@ void CProcessCommands::NotifySelected()
     if (key.pid == kNoProcess)
         return;
     KillRequestArgs args;
-    args.spec.polite = true;
-    args.spec.process = key;
-    args.spec.report = m_settings.reportOnFailedTerm.load() != 0;
-    args.spec.path = m_view.GetSelectedPath().toStdString();
-    args.spec.name =
+    args.params.polite = true;
+    args.params.process = key;
+    args.params.report = m_settings.reportOnFailedTerm.load() != 0;
+    args.params.path = m_view.GetSelectedPath().toStdString();
+    args.params.name =
         m_view.Model()
             .CellText(m_view.currentIndex().row(), ColumnIndex(ProcessColumn::ColModule))
             .toStdString();

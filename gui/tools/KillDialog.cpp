@@ -82,7 +82,7 @@ private:
 bool StartKillRequest(const KillRequestArgs& args, CProcessEnum& processes, int* exitCode)
 {
     auto host = std::make_shared<CGuiKillHost>(args.dialog, args.list, args.refresh);
-    KillRequest request = MakeKillRequest(args.spec, processes, std::move(host));
+    KillRequest request = MakeKillRequest(args.params, processes, std::move(host));
     if (!StartKillRequest(std::move(request), args.wait, exitCode))
         return false;
     if (!args.wait && args.dialog)
@@ -198,11 +198,11 @@ void CKillDialog::OnEnd(bool polite)
     if (wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     KillRequestArgs args;
-    args.spec = {.polite = polite,
-                 .process = m_process,
-                 .report = report,
-                 .path = m_path.toStdString(),
-                 .name = m_name.toStdString()};
+    args.params = {.polite = polite,
+                   .process = m_process,
+                   .report = report,
+                   .path = m_path.toStdString(),
+                   .name = m_name.toStdString()};
     args.dialog = this;
     args.list = m_list;
     args.refresh = m_refresh;

@@ -75,7 +75,7 @@ private:
 // A kill request as the GUI starts it (see KillRequest.h); a reported failure shows a message
 // box with the system's reason.
 struct KillRequestArgs {
-    KillRequestSpec spec;
+    KillRequestParams params;
     QDialog* dialog = nullptr;  // the Kill dialog it comes from, or nullptr
     // What to refresh after a background request ended the process; refresh runs on the GUI
     // thread while list exists.

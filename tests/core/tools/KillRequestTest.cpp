@@ -70,20 +70,20 @@ CLinuxProcessEnum& Processes()
 }
 
 // A hard kill of the process whose failure is reported naming path, or only beeps.
-KillRequestSpec HardKill(const ProcessKey& process, bool report, std::string path)
+KillRequestParams HardKill(const ProcessKey& process, bool report, std::string path)
 {
-    KillRequestSpec spec;
-    spec.process = process;
-    spec.report = report;
-    spec.path = std::move(path);
-    return spec;
+    KillRequestParams params;
+    params.process = process;
+    params.report = report;
+    params.path = std::move(path);
+    return params;
 }
 
-KillRequestSpec Notify(const ProcessKey& process, bool report, std::string path)
+KillRequestParams Notify(const ProcessKey& process, bool report, std::string path)
 {
-    KillRequestSpec spec = HardKill(process, report, std::move(path));
-    spec.polite = true;
-    return spec;
+    KillRequestParams params = HardKill(process, report, std::move(path));
+    params.polite = true;
+    return params;
 }
 
 }  // namespace
@@ -218,9 +218,9 @@ TEST(KillRequest, RefusedKillReportsTheReasonWithThePathOrTheName)
         const std::string shown = AsNobody([&] {
             auto host = std::make_shared<RecordingHost>();
             int exitCode = -1;
-            KillRequestSpec spec = HardKill(c.process, true, c.path);
-            spec.name = "sleep";
-            if (!StartKillRequest(MakeKillRequest(spec, Processes(), host), true, &exitCode))
+            KillRequestParams params = HardKill(c.process, true, c.path);
+            params.name = "sleep";
+            if (!StartKillRequest(MakeKillRequest(params, Processes(), host), true, &exitCode))
                 return std::string("(not started)");
             if (exitCode != 1 || host->beeps != 0 || host->reports != 1)
                 return "(exit " + std::to_string(exitCode) + ", beeps " +

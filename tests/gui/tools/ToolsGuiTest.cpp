@@ -298,10 +298,10 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
     QString shown;
     AnswerOptionBox(false, &shown);
     KillRequestArgs args;
-    args.spec.process = stale;
-    args.spec.report = true;
-    args.spec.path = "/opt/x/sleep";
-    args.spec.name = "sleep";
+    args.params.process = stale;
+    args.params.report = true;
+    args.params.path = "/opt/x/sleep";
+    args.params.name = "sleep";
     args.list = view.get();
     args.refresh = [] {};
     ASSERT_TRUE(StartKillRequest(args, Processes()));
@@ -310,7 +310,7 @@ TEST_F(KillFlowTest, FailureReportClearsTheSettingAndBeepsAfterwards)
 
     std::atomic<int> beeps{0};
     SetBeepHandler([&] { ++beeps; });
-    args.spec.report = GetSettings().reportOnFailedTerm.load() != 0;
+    args.params.report = GetSettings().reportOnFailedTerm.load() != 0;
     ASSERT_TRUE(StartKillRequest(args, Processes()));
     EXPECT_TRUE(WaitFor([&] { return beeps.load() == 1; }));
     EXPECT_TRUE(ProcessRuns(child.pid()));
