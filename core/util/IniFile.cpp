@@ -99,7 +99,8 @@ std::string DecodeTextFileBytes(const std::string& bytes)
 bool CIniFile::Load(const std::string& path)
 {
     m_lines.clear();
-    m_eol = "\n";
+    // assign, not = "\n": g++ 12 at -O3 warns falsely of an overlapping copy (-Wrestrict).
+    m_eol.assign(1, '\n');
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -121,7 +122,7 @@ bool CIniFile::Save(const std::string& path) const
 void CIniFile::Parse(const std::string& bytes)
 {
     m_lines.clear();
-    m_eol = "\n";
+    m_eol.assign(1, '\n');
     std::string text = DecodeTextFileBytes(bytes);
     // Further byte order marks at the start are not part of the first line either; dropping
     // them all keeps Text() from starting with one, so what is written reads back the same.
