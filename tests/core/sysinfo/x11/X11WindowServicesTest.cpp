@@ -269,6 +269,11 @@ TEST(X11Cli, StateColumnAndPoliteKill)
 
 // -- the not-responding test
 
+// The tracker can only date unread data from a sample: a client that a loaded machine kept from
+// reading the ping of the sample before the stop is rightly dated from that sample, one snapshot
+// period before the stop, so seen from the stop the judgement may come that much earlier.
+constexpr double kEarliestHungAfterStop = 5.0 - 1.0 - 0.1;
+
 // Snapshots every second until `until` seconds have passed; the times (seconds since start)
 // at which the process read NotResponding.
 std::vector<double> HungTimes(CWindowServices& services, pid_t pid, double until,
@@ -300,7 +305,7 @@ TEST(X11Hung, ClientThatStopsReading)
     const auto stopped = Clock::now();
     const std::vector<double> hung = HungTimes(services, client->pid(), 6.5, stopped);
     ASSERT_FALSE(hung.empty());
-    EXPECT_GE(hung.front(), 4.9);
+    EXPECT_GE(hung.front(), kEarliestHungAfterStop);
     EXPECT_LE(hung.front(), 6.5);
 }
 
@@ -320,7 +325,7 @@ TEST(X11Hung, QtWindowStoppedThenContinued)
     std::vector<HungState> states;
     const std::vector<double> hung = HungTimes(services, qt.pid(), 6.5, stopped, &states);
     ASSERT_FALSE(hung.empty());
-    EXPECT_GE(hung.front(), 4.9);
+    EXPECT_GE(hung.front(), kEarliestHungAfterStop);
     EXPECT_LE(hung.front(), 6.5);
     for (std::size_t i = 0; i + hung.size() < states.size(); ++i)
         EXPECT_EQ(states[i], HungState::Running) << "snapshot " << i;
