@@ -150,9 +150,17 @@ bool CLinuxFileEnum::Read(const ProcessKey& process)
     for (const std::string& name : names) {
         OpenFileEntry e;
         e.fd = static_cast<std::int32_t>(std::strtol(name.c_str(), nullptr, 10));
-        // An entry that went away meanwhile was closed: it is not listed.
-        if (!ReadLinkAt(fdDir.get(), name.c_str(), e.target) && errno == ENOENT)
-            continue;
+        if (!ReadLinkAt(fdDir.get(), name.c_str(), e.target)) {
+            // The folder may be listed where its links may not be followed (a process of
+            // another user, or one we may not trace): the process is not readable.
+            if (errno == EACCES || errno == EPERM) {
+                m_error = EACCES;
+                return false;
+            }
+            // An entry that went away meanwhile was closed: it is not listed.
+            if (errno == ENOENT)
+                continue;
+        }
         e.type = TypeOf(fdDir.get(), name.c_str(), e.target);
         FdInfo info;
         if (infoDir && ReadFileAt(infoDir.get(), name.c_str(), m_buffer) &&
