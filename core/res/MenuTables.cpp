@@ -77,10 +77,9 @@ std::map<std::uint32_t, Menu> BuildMenus()
               {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), P("Update Timeout", barRates), S(),
                       C(ID_VIEW_FILES, "Files")})}};
     m[145] = {145, {P("", {C(ID_KILL, "Kill…\tDel"), C(ID_NOTIFY, "Notify")})}};
-    m[146] = {
-        146,
-        {P("", {C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), S(), C(ID_VIEW_MODULES, "Modules"),
-                C(ID_VIEW_THREADS, "Threads"), C(ID_VIEW_FILES, "Files")})}};
+    m[146] = {146,
+              {P("", {C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), S(),
+                      C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads")})}};
     return m;
 }
 
