@@ -47,9 +47,12 @@ OpenFileType TypeOf(int fdDirFd, const char* name, const std::string& target)
         return OpenFileType::Pipe;
     if (t.starts_with("anon_inode:"))
         return OpenFileType::AnonInode;
-    struct stat st {};
-    if (::fstatat(fdDirFd, name, &st, 0) == 0) {
-        switch (st.st_mode & S_IFMT) {
+    // Only the kind of file is asked, from what the system has at hand: a file on a network
+    // share whose server does not answer must not hold the list up.
+    struct statx st {};
+    if (::statx(fdDirFd, name, AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 &&
+        (st.stx_mask & STATX_TYPE) != 0) {
+        switch (st.stx_mode & S_IFMT) {
         case S_IFREG: return OpenFileType::File;
         case S_IFDIR: return OpenFileType::Directory;
         case S_IFCHR:

@@ -16,13 +16,14 @@
 // order:
 // - target: the link text;
 // - type: "socket:[", "pipe:[" and "anon_inode:" link texts say it; else the kind of file the
-//   descriptor reaches (a stat through the entry): regular file, directory, character or block
-//   device, FIFO (a pipe), socket; a path that cannot be reached counts as a file, or a device
-//   under /dev/;
+//   descriptor reaches (statx through the entry, from cached attributes): regular file,
+//   directory, character or block device, FIFO (a pipe), socket; a path that cannot be reached
+//   counts as a file, or a device under /dev/;
 // - position and flags: fdinfo/FD (pos, octal flags);
 // - sockets: the tables net/tcp, tcp6, udp, udp6 and unix of the process's own network
 //   namespace, read once per listing and only when the process has a socket.
-// A process whose fd folder the user may not read lists nothing (EACCES).
+// A process whose descriptors the user may not read (its fd folder, or the links in it) lists
+// nothing (EACCES).
 class CLinuxFileEnum final : public CFileEnum {
 public:
     explicit CLinuxFileEnum(std::string procRoot = "/proc");
