@@ -132,9 +132,9 @@ bool CLinuxFileEnum::Read(const ProcessKey& process)
     const int walkFd = ::dup(fdDir.get());
     DIR* d = walkFd < 0 ? nullptr : ::fdopendir(walkFd);
     if (d == nullptr) {
+        m_error = errno;
         if (walkFd >= 0)
             ::close(walkFd);
-        m_error = errno;
         return false;
     }
     std::vector<std::string> names;

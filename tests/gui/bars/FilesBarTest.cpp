@@ -80,7 +80,8 @@ TEST(FilesBarTest, ShowsTheSelectedChildsOpenFileAndTcpListener)
 {
     const fs::path dir = fs::temp_directory_path() / ("kes-filesbar-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string file = (dir / "held.txt").string();
+    // A tab in the name: the cell shows it as a visible escape.
+    const std::string file = (dir / "held\tnotes.txt").string();
     const std::string portFile = (dir / "port").string();
     {
         TestChild child({"--open-file", file, "--listen-tcp", portFile});
@@ -94,7 +95,8 @@ TEST(FilesBarTest, ShowsTheSelectedChildsOpenFileAndTcpListener)
 
         // The push of a settled selection fills the bar.
         bar.OnProcessSelected(nullptr, 1, host.selected.pid);
-        const int fileRow = RowWith(bar, FileColumn::ColFileTarget, QString::fromStdString(file));
+        const int fileRow = RowWith(bar, FileColumn::ColFileTarget,
+                                    QString::fromStdString(dir.string() + "/held\\tnotes.txt"));
         ASSERT_GE(fileRow, 0);
         EXPECT_EQ(Cell(bar, fileRow, FileColumn::ColFileType), "File");
         EXPECT_EQ(Cell(bar, fileRow, FileColumn::ColFilePosition), "5");
