@@ -128,7 +128,7 @@ bool CLinuxFileEnum::Read(const ProcessKey& process)
         m_error = errno == EACCES || errno == EPERM ? EACCES : ESRCH;
         return false;
     }
-    // fdopendir takes its own descriptor; the one kept here serves readlinkat and fstatat.
+    // fdopendir takes its own descriptor; the one kept here serves readlinkat and statx.
     const int walkFd = ::dup(fdDir.get());
     DIR* d = walkFd < 0 ? nullptr : ::fdopendir(walkFd);
     if (d == nullptr) {
