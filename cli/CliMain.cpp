@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// kestrum-cli: the process, module and thread lists, the module search, ending a process and
-// changing its priority from a terminal.
+// kestrum-cli: the process, module, thread and open-file lists, the module search, ending a
+// process and changing its priority from a terminal.
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "bars/DetailColumns.h"
 #include "processlist/ProcessColumns.h"
 #include "res/StringTable.h"
+#include "sysinfo/FileEnum.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
@@ -42,6 +43,7 @@ const char kMainHelp[] =
     "  priority PID CLASS           change the priority class of a process\n"
     "  modules PID|--all            list the modules of a process or of all processes\n"
     "  threads PID                  list the threads of a process\n"
+    "  files PID                    list the open files of a process\n"
     "  find-module [--pid] TEMPLATE list the processes that have a matching module\n"
     "\n"
     "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
@@ -87,6 +89,14 @@ const char kThreadsHelp[] =
     "Lists the threads of the process PID in the format of the threads bar's saved list.\n"
     "Suspending a thread is offered in the window only: a held thread runs again as soon as\n"
     "the program that holds it ends, so a command that exits cannot keep one suspended.\n";
+
+const char kFilesHelp[] =
+    "Usage: kestrum-cli files PID\n"
+    "\n"
+    "Lists the open files (descriptors) of the process PID in the format of the files bar's\n"
+    "saved list: the descriptor, its type, what it refers to, its position and open flags,\n"
+    "and for a socket its protocol, local and remote address and state. Fails when the\n"
+    "process's descriptors may not be read (another user's process).\n";
 
 const char kFindModuleHelp[] =
     "Usage: kestrum-cli find-module [--pid] TEMPLATE\n"
@@ -383,6 +393,44 @@ int Threads(int argc, char** argv)
     return WriteList(ThreadColumnHeaders(), rows);
 }
 
+int Files(int argc, char** argv)
+{
+    const char* target = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kFilesHelp, stdout);
+            return 0;
+        }
+        if (target != nullptr)
+            return Usage(StrFormat("files: unexpected argument '%s'", argv[i]).c_str(), kFilesHelp);
+        target = argv[i];
+    }
+    ProcessId pid = 0;
+    if (target == nullptr)
+        return Usage("files: no process id given", kFilesHelp);
+    if (!ParsePid(target, pid))
+        return Usage(StrFormat("files: '%s' is not a process id", target).c_str(), kFilesHelp);
+    ProcessKey key;
+    std::string name;
+    if (!FindProcess(pid, key, name)) {
+        std::fprintf(stderr, "kestrum-cli: files %u: no such process\n", pid);
+        return kExitFailure;
+    }
+    CFileEnum& files = GetFileEnum();
+    std::vector<std::vector<std::string>> rows;
+    for (std::int32_t fd = files.First(key); fd != kNoFile; fd = files.Next())
+        rows.push_back(FileRowCells(files.GetEntry()));
+    const int error = files.LastError();
+    if (rows.empty() && error != 0) {
+        // The list is written (empty) all the same, so a reader of the output sees its columns.
+        WriteList(FileColumnHeaders(), rows);
+        std::fprintf(stderr, "kestrum-cli: files %u (%s): %s\n", pid, Shown(name).c_str(),
+                     error == ESRCH ? Reason(error).c_str() : FilesErrorText(error).c_str());
+        return kExitFailure;
+    }
+    return WriteList(FileColumnHeaders(), rows);
+}
+
 int FindModule(int argc, char** argv)
 {
     bool withPid = false;
@@ -450,6 +498,8 @@ int main(int argc, char** argv)
         return Modules(argc - 2, argv + 2);
     if (std::strcmp(command, "threads") == 0)
         return Threads(argc - 2, argv + 2);
+    if (std::strcmp(command, "files") == 0)
+        return Files(argc - 2, argv + 2);
     if (std::strcmp(command, "find-module") == 0)
         return FindModule(argc - 2, argv + 2);
     return Usage(StrFormat("unknown command '%s'", command).c_str(), kMainHelp);

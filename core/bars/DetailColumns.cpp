@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The cells and headers of the modules and threads lists, and the threads bar's caption.
+// The cells and headers of the modules, threads and files lists, and the bars' captions.
 #include "bars/DetailColumns.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 #include "res/StringTable.h"
@@ -85,4 +86,107 @@ std::string ModuleSizeSummary(const std::vector<std::uint64_t>& sizes)
     return StrFormat(LoadString(ids::IDS_MODULES_SIZE_SUMMARY).c_str(),
                      FormatNumber(static_cast<std::int64_t>(sum / 1024)).c_str(),
                      static_cast<int>(sizes.size()));
+}
+
+std::vector<std::string> FileColumnHeaders()
+{
+    return {LoadString(ids::IDS_COL_FD),
+            LoadString(ids::IDS_COL_FILE_TYPE),
+            LoadString(ids::IDS_COL_TARGET),
+            LoadString(ids::IDS_COL_POSITION),
+            LoadString(ids::IDS_COL_FLAGS),
+            LoadString(ids::IDS_COL_PROTOCOL),
+            LoadString(ids::IDS_COL_LOCAL_ADDRESS),
+            LoadString(ids::IDS_COL_REMOTE_ADDRESS),
+            LoadString(ids::IDS_COL_SOCKET_STATE)};
+}
+
+std::string OpenFileTypeText(OpenFileType type)
+{
+    switch (type) {
+    case OpenFileType::File: return LoadString(ids::IDS_FILE_TYPE_FILE);
+    case OpenFileType::Directory: return LoadString(ids::IDS_FILE_TYPE_DIRECTORY);
+    case OpenFileType::Socket: return LoadString(ids::IDS_FILE_TYPE_SOCKET);
+    case OpenFileType::Pipe: return LoadString(ids::IDS_FILE_TYPE_PIPE);
+    case OpenFileType::AnonInode: return LoadString(ids::IDS_FILE_TYPE_ANON_INODE);
+    case OpenFileType::Device: return LoadString(ids::IDS_FILE_TYPE_DEVICE);
+    case OpenFileType::Other: break;
+    }
+    return LoadString(ids::IDS_FILE_TYPE_OTHER);
+}
+
+std::string SocketProtocolText(SocketProtocol protocol)
+{
+    switch (protocol) {
+    case SocketProtocol::Tcp: return "TCP";
+    case SocketProtocol::Tcp6: return "TCP6";
+    case SocketProtocol::Udp: return "UDP";
+    case SocketProtocol::Udp6: return "UDP6";
+    case SocketProtocol::Unix: return "UNIX";
+    case SocketProtocol::Unknown: break;
+    }
+    return {};
+}
+
+std::string SocketStateText(const SocketInfo& socket)
+{
+    // The states of the kernel's TCP state machine, by their number in the "st" field.
+    static const char* const kTcpStates[] = {
+        "",      "ESTABLISHED", "SYN_SENT", "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",   "TIME_WAIT",
+        "CLOSE", "CLOSE_WAIT",  "LAST_ACK", "LISTEN",   "CLOSING",   "NEW_SYN_RECV"};
+    // A unix socket's state (SS_UNCONNECTED 1 .. SS_DISCONNECTING 4).
+    static const char* const kUnixStates[] = {"", "UNCONNECTED", "CONNECTING", "CONNECTED",
+                                              "DISCONNECTING"};
+    switch (socket.protocol) {
+    case SocketProtocol::Tcp:
+    case SocketProtocol::Tcp6:
+        return socket.state < std::size(kTcpStates) ? kTcpStates[socket.state]
+                                                    : StrFormat("%u", socket.state);
+    case SocketProtocol::Udp:
+    case SocketProtocol::Udp6:
+        // A datagram socket is "established" once connect() gave it a peer.
+        return socket.state == 1 ? "CONNECTED" : "UNCONNECTED";
+    case SocketProtocol::Unix:
+        if (socket.listening)
+            return "LISTEN";
+        return socket.state < std::size(kUnixStates) ? kUnixStates[socket.state]
+                                                     : StrFormat("%u", socket.state);
+    case SocketProtocol::Unknown: break;
+    }
+    return {};
+}
+
+std::vector<std::string> FileRowCells(const OpenFileEntry& entry)
+{
+    std::vector<std::string> cells = {StrFormat("%d", entry.fd), OpenFileTypeText(entry.type),
+                                      entry.target};
+    if (entry.hasInfo) {
+        cells.push_back(StrFormat("%" PRIu64, entry.position));
+        cells.push_back(entry.flagsText);
+    } else {
+        cells.insert(cells.end(), 2, std::string());
+    }
+    cells.push_back(SocketProtocolText(entry.socket.protocol));
+    cells.push_back(entry.socket.local);
+    cells.push_back(entry.socket.remote);
+    cells.push_back(SocketStateText(entry.socket));
+    return cells;
+}
+
+std::string FilesErrorText(int error)
+{
+    std::string reason = GetSystemErrorText(error);
+    if (reason.empty())
+        reason = StrFormat("error %d", error);
+    if (reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return StrFormat(LoadString(ids::IDS_FILES_CANNOT_READ).c_str(), reason.c_str());
+}
+
+std::string FilesCaption(int rows, int error)
+{
+    std::string caption = LoadString(ids::IDS_FILES_TITLE) + StrFormat(" [%d]", rows);
+    if (error != 0 && error != ESRCH)
+        caption += " - " + FilesErrorText(error);
+    return caption;
 }

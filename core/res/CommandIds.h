@@ -35,6 +35,8 @@ inline constexpr Id ID_EXTERNAL_VIEWERS = 32805;
 inline constexpr Id ID_CUSTOMIZE_KEYBOARD = 32806;
 inline constexpr Id ID_SUPPORT = 32808;
 inline constexpr Id ID_FORUM = 32809;
+// Shows or hides the files bar.
+inline constexpr Id ID_VIEW_FILES = 32850;
 inline constexpr Id ID_VIEWER_FIRST = 40000;
 inline constexpr Id ID_VIEWER_LAST = 40100;
 inline constexpr Id ID_FILE_NEW = 57600;

@@ -41,12 +41,12 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
             C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
          P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
-         P("&View",
-           {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
-            C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
-            P("Update Timeout", RateItems(false)), S(), C(ID_VIEW_TOOLBAR, "&Toolbar"),
-            C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), C(ID_VIEW_STATUS_BAR, "&Status Bar"),
-            S(), C(ID_GRID_LINES, "Grid Lines"), C(ID_SHOW_APPS_ONLY, "Show Applications Only")}),
+         P("&View", {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"),
+                     C(ID_VIEW_FILES, "&Files"), S(), C(ID_AUTO_UPDATE, "Auto Update"),
+                     C(ID_AUTO_RESIZE, "Auto Resize"), P("Update Timeout", RateItems(false)), S(),
+                     C(ID_VIEW_TOOLBAR, "&Toolbar"), C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"),
+                     C(ID_VIEW_STATUS_BAR, "&Status Bar"), S(), C(ID_GRID_LINES, "Grid Lines"),
+                     C(ID_SHOW_APPS_ONLY, "Show Applications Only")}),
          P("Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
                      C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
                      C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
@@ -73,6 +73,9 @@ std::map<std::uint32_t, Menu> BuildMenus()
               {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
                       P("Update Timeout", barRates), C(ID_ALL_MODULES, "All Modules"),
                       C(ID_CALC_SIZE, "Calc Size…"), S(), C(ID_VIEW_MODULES, "Modules")})}};
+    m[147] = {147,
+              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), P("Update Timeout", barRates), S(),
+                      C(ID_VIEW_FILES, "Files")})}};
     m[145] = {145, {P("", {C(ID_KILL, "Kill…\tDel"), C(ID_NOTIFY, "Notify")})}};
     m[146] = {146,
               {P("", {C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), S(),

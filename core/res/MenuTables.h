@@ -24,7 +24,8 @@ struct Menu {
 };
 
 // Menu resources: 128 (main menu), 136 (tray), 137 (process list context menu), 142 and 143
-// (threads and modules bar context menus), 144, 145, 146 (toolbar drop-downs and context menu).
+// (threads and modules bar context menus), 144, 145, 146 (toolbar drop-downs and context menu),
+// 147 (files bar context menu).
 const Menu* FindMenu(std::uint32_t id);
 
 // Keyboard accelerators of the main window, as Qt key sequence texts ("Ctrl+N").

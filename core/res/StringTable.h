@@ -39,6 +39,25 @@ inline constexpr std::uint32_t IDS_FILE_REPLACED = 62314;
 // The threads bar's texts for a thread that a signal from elsewhere stopped.
 inline constexpr std::uint32_t IDS_THREAD_STOPPED = 62330;
 inline constexpr std::uint32_t IDS_THREAD_STOPPED_PROMPT = 62331;
+// The files bar: its title, headers, descriptor types and the text of an unreadable list.
+inline constexpr std::uint32_t IDS_FILES_TITLE = 62500;
+inline constexpr std::uint32_t IDS_COL_FD = 62501;
+inline constexpr std::uint32_t IDS_COL_FILE_TYPE = 62502;
+inline constexpr std::uint32_t IDS_COL_TARGET = 62503;
+inline constexpr std::uint32_t IDS_COL_POSITION = 62504;
+inline constexpr std::uint32_t IDS_COL_FLAGS = 62505;
+inline constexpr std::uint32_t IDS_COL_PROTOCOL = 62506;
+inline constexpr std::uint32_t IDS_COL_LOCAL_ADDRESS = 62507;
+inline constexpr std::uint32_t IDS_COL_REMOTE_ADDRESS = 62508;
+inline constexpr std::uint32_t IDS_COL_SOCKET_STATE = 62509;
+inline constexpr std::uint32_t IDS_FILE_TYPE_FILE = 62510;
+inline constexpr std::uint32_t IDS_FILE_TYPE_DIRECTORY = 62511;
+inline constexpr std::uint32_t IDS_FILE_TYPE_SOCKET = 62512;
+inline constexpr std::uint32_t IDS_FILE_TYPE_PIPE = 62513;
+inline constexpr std::uint32_t IDS_FILE_TYPE_ANON_INODE = 62514;
+inline constexpr std::uint32_t IDS_FILE_TYPE_DEVICE = 62515;
+inline constexpr std::uint32_t IDS_FILE_TYPE_OTHER = 62516;
+inline constexpr std::uint32_t IDS_FILES_CANNOT_READ = 62517;
 // Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 // Texts of the tray icon's Alt+Tab entry, the toolbar's context menu and customize dialog, and

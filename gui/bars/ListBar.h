@@ -46,6 +46,8 @@ private:
 // path, and the module marking of the process list.
 struct ListBarLinks {
     std::function<ProcessId()> selectedPid;  // kNoProcess when no row is selected
+    // The identity of the selected row's process; pid kNoProcess when no row is selected.
+    std::function<ProcessKey()> selectedKey;
     std::function<QString()> selectedPath;
     std::function<int(const QString&)> markModule;  // marks the processes having a module
 };

@@ -17,6 +17,7 @@
 
 #include "CreateProcessDialog.h"
 #include "CustomToolBar.h"
+#include "FilesBar.h"
 #include "KesDoc.h"
 #include "LockKeys.h"
 #include "MenuStyle.h"
@@ -31,6 +32,7 @@
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "shell/FrameText.h"
+#include "sysinfo/FileEnum.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/OsVersion.h"
@@ -119,10 +121,10 @@ CMainFrame::~CMainFrame()
 std::vector<CCommandTarget*> CMainFrame::Route()
 {
     std::vector<CCommandTarget*> route;
-    // The bar whose list has the keyboard focus goes first: threads bar, then modules bar.
+    // The bar whose list has the keyboard focus goes first: threads bar, then modules bar,
+    // then files bar.
     const QWidget* focus = QApplication::focusWidget();
-    for (CListBar* bar :
-         {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+    for (CListBar* bar : Bars())
         if (bar && bar->isVisible() && focus && (focus == bar || bar->isAncestorOf(focus))) {
             route.push_back(bar);
             break;
@@ -131,24 +133,29 @@ std::vector<CCommandTarget*> CMainFrame::Route()
     return route;
 }
 
+std::vector<CListBar*> CMainFrame::Bars() const
+{
+    return {m_threadsBar, m_modulesBar, m_filesBar};
+}
+
 void CMainFrame::CreateBars()
 {
     m_threadsBar = new CThreadsBar(GetThreadEnum(), GetSettings(), this);
     m_modulesBar = new CModulesBar(GetModuleEnum(), GetSettings(), this);
+    m_filesBar = new CFilesBar(GetFileEnum(), GetSettings(), this);
     ListBarLinks links;
     links.selectedPid = [this] { return m_view->GetSelectedPid(); };
+    links.selectedKey = [this] { return m_view->GetSelectedKey(); };
     links.selectedPath = [this] { return m_view->GetSelectedPath(); };
     links.markModule = [this](const QString& name) { return m_view->MarkModule(name); };
-    for (CListBar* bar :
-         {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)}) {
+    for (CListBar* bar : Bars()) {
         bar->SetLinks(links);
         bar->SetRouter(m_router);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
     }
     // The push: a settled selection fills the visible bars.
     connect(m_view, &CProcessView::ProcessSelected, this, [this](ProcessId pid) {
-        for (CListBar* bar :
-             {static_cast<CListBar*>(m_threadsBar), static_cast<CListBar*>(m_modulesBar)})
+        for (CListBar* bar : Bars())
             if (bar->isVisible())
                 bar->OnProcessSelected(m_view, 1, pid);
     });
@@ -290,6 +297,7 @@ bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_GRID_LINES: ui.SetCheck(GetSettings().gridLines != 0); return true;
     case cmd::ID_VIEW_MODULES: ui.SetCheck(m_modulesBar->isVisible()); return true;
     case cmd::ID_VIEW_THREADS: ui.SetCheck(m_threadsBar->isVisible()); return true;
+    case cmd::ID_VIEW_FILES: ui.SetCheck(m_filesBar->isVisible()); return true;
     case cmd::ID_CUSTOMIZE_KEYBOARD: ui.Enable(false); return true;
     case cmd::ID_VIEW_TOOLBAR: ui.SetCheck(m_toolBar->isVisible()); return true;
     case cmd::ID_CUSTOMIZE_TOOLBAR: ui.Enable(m_toolBar->isVisible()); return true;
@@ -313,10 +321,12 @@ void CMainFrame::RunCommand(cmd::Id id)
         m_view->SetGridLines(s.gridLines != 0);
         m_modulesBar->SetGridLines(s.gridLines != 0);
         m_threadsBar->SetGridLines(s.gridLines != 0);
+        m_filesBar->SetGridLines(s.gridLines != 0);
         break;
     }
     case cmd::ID_VIEW_MODULES: ToggleBar(m_modulesBar); break;
     case cmd::ID_VIEW_THREADS: ToggleBar(m_threadsBar); break;
+    case cmd::ID_VIEW_FILES: ToggleBar(m_filesBar); break;
     case cmd::ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); break;
     case cmd::ID_CUSTOMIZE_TOOLBAR: m_toolBar->Customize(); break;
     case cmd::ID_RESTORE: m_tray->RemoveFromTray(); break;

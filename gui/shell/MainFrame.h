@@ -6,9 +6,11 @@
 
 #include "CommandRouter.h"
 
+class CFilesBar;
 class CModulesBar;
 class CProcessView;
 class CThreadsBar;
+class CListBar;
 class CKesDoc;
 class QDockWidget;
 class QLabel;
@@ -31,6 +33,7 @@ public:
     CProcessView* FindProcessView() const { return m_view; }
     CModulesBar* ModulesBar() const { return m_modulesBar; }
     CThreadsBar* ThreadsBar() const { return m_threadsBar; }
+    CFilesBar* FilesBar() const { return m_filesBar; }
     CCommandRouter& Router() { return *m_router; }
     CCustomToolBar* ToolBar() const { return m_toolBar; }
     CFrameTrayIcon* TrayIcon() const { return m_tray; }
@@ -66,6 +69,8 @@ private:
     std::vector<CCommandTarget*> Route();
     void CreateBars();
     void ToggleBar(QDockWidget* bar);
+    // The detail bars in the order the route offers them commands.
+    std::vector<CListBar*> Bars() const;
 
     CKesDoc& m_document;
     CCommandTarget& m_application;
@@ -73,6 +78,7 @@ private:
     CProcessView* m_view = nullptr;
     CModulesBar* m_modulesBar = nullptr;
     CThreadsBar* m_threadsBar = nullptr;
+    CFilesBar* m_filesBar = nullptr;
     CCustomToolBar* m_toolBar = nullptr;
     CFrameTrayIcon* m_tray = nullptr;
     CStringMenuTip* m_menuTip = nullptr;

@@ -150,6 +150,11 @@ TEST(Cli, ErrorsAreReportedAndNothingIsDone)
         {{"priority", "999999", "Normal"}, 1, "no such process"},
         {{"threads", "999999"}, 1, "no such process"},
         {{"modules", "999999"}, 1, "no such process"},
+        {{"files", "999999"}, 1, "no such process"},
+        {{"files"}, 2, "no process id"},
+        {{"files", "-3"}, 2, "is not a process id"},
+        {{"files", "x1"}, 2, "is not a process id"},
+        {{"files", pid, pid}, 2, "unexpected argument"},
         {{"kill", "--polite", pid}, 1, "no window to close"},
         {{"kill", "12abc"}, 2, "is not a process id"},
         {{"kill"}, 2, "no process id"},
@@ -187,12 +192,73 @@ TEST(Cli, KillAndPriorityOfAZombieSayItHasEnded)
 
 TEST(Cli, Help)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"processes", "--help"}, {"kill", "--help"}, {"priority", "--help"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                  {"processes", "--help"},
+                                                                  {"kill", "--help"},
+                                                                  {"priority", "--help"},
+                                                                  {"files", "--help"}}) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_NE(r.out.find("Usage: kestrum-cli"), std::string::npos);
     }
+}
+
+TEST(Cli, FilesListsAChildsFileAndListeningSocket)
+{
+    char dir[] = "/tmp/kes-cli-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/held\tfile.txt";
+    const std::string portFile = std::string(dir) + "/port";
+    {
+        TestChild child({"--open-file", file, "--listen-tcp", portFile});
+        int port = 0;
+        std::ifstream(portFile) >> port;
+        ASSERT_GT(port, 0);
+        const CliResult r = RunCli({"files", std::to_string(child.pid())});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "FD\tType\tTarget\tPosition\tFlags\tProtocol\tLocal Address\t"
+                            "Remote Address\tSocket State\t");
+        EXPECT_EQ(lines[1], std::string(lines[0].size(), '-'));
+        bool sawFile = false;
+        bool sawSocket = false;
+        for (std::size_t i = 2; i < lines.size(); ++i) {
+            const std::vector<std::string> cells = SplitCells(lines[i]);
+            ASSERT_EQ(cells.size(), 9u) << lines[i];
+            // The tab in the file's name is written as an escape, so the row keeps its columns.
+            if (cells[2] == std::string(dir) + "/held\\tfile.txt") {
+                sawFile = true;
+                EXPECT_EQ(cells[1], "File");
+                EXPECT_EQ(cells[3], "5");
+                EXPECT_EQ(cells[4].rfind("O_RDWR|O_APPEND|", 0), 0u) << cells[4];
+            }
+            if (cells[5] == "TCP" && cells[6] == "127.0.0.1:" + std::to_string(port)) {
+                sawSocket = true;
+                EXPECT_EQ(cells[1], "Socket");
+                EXPECT_EQ(cells[2].rfind("socket:[", 0), 0u);
+                EXPECT_EQ(cells[7], "0.0.0.0:0");
+                EXPECT_EQ(cells[8], "LISTEN");
+            }
+        }
+        EXPECT_TRUE(sawFile) << r.out;
+        EXPECT_TRUE(sawSocket) << r.out;
+    }
+    ::unlink(file.c_str());
+    ::unlink(portFile.c_str());
+    ::rmdir(dir);
+}
+
+TEST(Cli, FilesOfAProcessWhoseDescriptorsMayNotBeReadFailsWithTheReason)
+{
+    char buf[256];
+    if (::readlink("/proc/1/fd/0", buf, sizeof buf) >= 0 || (errno != EACCES && errno != EPERM))
+        GTEST_SKIP() << "init's descriptors are readable here";
+    const CliResult r = RunCli({"files", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot read the open files: permission denied"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;
 }
 
 TEST(Cli, PriorityByNameAndNumber)

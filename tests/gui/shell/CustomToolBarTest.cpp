@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the customizable toolbar (removing, customizing, stored layouts, drop-downs) and the
-// frame's View menu and minimizing.
+// frame's View menu, its bars' layout and minimizing.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -237,7 +238,7 @@ TEST_F(FrameFixture, CustomizeToolbarIsEnabledOnlyWhileTheToolbarShows)
 
 TEST_F(FrameFixture, ViewMenuTicksTheBarsThatShowAndTogglesThem)
 {
-    for (cmd::Id id : {cmd::ID_VIEW_MODULES, cmd::ID_VIEW_THREADS}) {
+    for (cmd::Id id : {cmd::ID_VIEW_MODULES, cmd::ID_VIEW_THREADS, cmd::ID_VIEW_FILES}) {
         EXPECT_EQ(frame->Router().QueryState(id).Check(), 1) << id;
         ASSERT_TRUE(frame->Router().Execute(id));
         EXPECT_EQ(frame->Router().QueryState(id).Check(), 0) << id;
@@ -250,11 +251,39 @@ TEST_F(FrameFixture, ViewMenuTicksTheBarsThatShowAndTogglesThem)
     view->popup(frame->mapToGlobal(QPoint(40, 30)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     for (QAction* a : view->actions()) {
-        if (CommandOf(a) == cmd::ID_VIEW_MODULES || CommandOf(a) == cmd::ID_VIEW_THREADS) {
+        if (CommandOf(a) == cmd::ID_VIEW_MODULES || CommandOf(a) == cmd::ID_VIEW_THREADS ||
+            CommandOf(a) == cmd::ID_VIEW_FILES) {
             EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
         }
     }
     view->hide();
+}
+
+TEST_F(FrameFixture, AHiddenFilesBarStaysHiddenAfterRestart)
+{
+    QMenu* view = frame->menuBar()->actions().at(2)->menu();
+    ASSERT_TRUE(view);
+    const QList<QAction*> items = view->actions();
+    const auto files = std::find_if(items.begin(), items.end(),
+                                    [](QAction* a) { return CommandOf(a) == cmd::ID_VIEW_FILES; });
+    ASSERT_NE(files, items.end());
+    EXPECT_EQ((*files)->text(), QStringLiteral("&Files"));
+    auto bar = [this](const char* name) {
+        return frame->findChild<QDockWidget*>(QString::fromLatin1(name));
+    };
+    ASSERT_TRUE(bar("FilesBar"));
+    EXPECT_EQ(bar("FilesBar")->windowTitle(), QStringLiteral("Files [0]"))
+        << "no process is selected: nothing listed";
+    ASSERT_TRUE(frame->Router().Execute(cmd::ID_VIEW_FILES));
+    EXPECT_FALSE(bar("FilesBar")->isVisible());
+
+    frame.reset();  // the frame saves the bar layout when it goes
+    Open();
+    EXPECT_FALSE(bar("FilesBar")->isVisible());
+    EXPECT_TRUE(bar("ThreadsBar")->isVisible());
+    EXPECT_EQ(frame->Router().QueryState(cmd::ID_VIEW_FILES).Check(), 0);
+    ASSERT_TRUE(frame->Router().Execute(cmd::ID_VIEW_FILES));
+    EXPECT_TRUE(bar("FilesBar")->isVisible());
 }
 
 TEST_F(FrameFixture, MinimizingWithoutATrayKeepsTheWindow)
