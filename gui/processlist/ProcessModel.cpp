@@ -14,6 +14,8 @@ CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(paren
     QStringList headers;
     for (const std::string& h : ProcessColumnHeaders())
         headers << QString::fromStdString(h);
+    while (headers.size() < ColumnIndex(ProcessColumn::ProcessColumnCount))
+        headers << QString();
     SetHeaders(headers);
 }
 
