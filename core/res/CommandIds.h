@@ -35,6 +35,9 @@ inline constexpr Id ID_EXTERNAL_VIEWERS = 32805;
 inline constexpr Id ID_CUSTOMIZE_KEYBOARD = 32806;
 inline constexpr Id ID_SUPPORT = 32808;
 inline constexpr Id ID_FORUM = 32809;
+// The process list's tree view and its filter field.
+inline constexpr Id ID_TREE_VIEW = 32840;
+inline constexpr Id ID_FILTER = 32841;
 inline constexpr Id ID_VIEWER_FIRST = 40000;
 inline constexpr Id ID_VIEWER_LAST = 40100;
 inline constexpr Id ID_FILE_NEW = 57600;

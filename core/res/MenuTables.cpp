@@ -40,13 +40,14 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_FILE_PRINT, "&Print…\tCtrl+P"), C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
             C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
             C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
-         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
+         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C"), S(), C(ID_FILTER, "&Filter\tCtrl+L")}),
          P("&View",
            {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
             C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
             P("Update Timeout", RateItems(false)), S(), C(ID_VIEW_TOOLBAR, "&Toolbar"),
             C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), C(ID_VIEW_STATUS_BAR, "&Status Bar"),
-            S(), C(ID_GRID_LINES, "Grid Lines"), C(ID_SHOW_APPS_ONLY, "Show Applications Only")}),
+            S(), C(ID_GRID_LINES, "Grid Lines"), C(ID_SHOW_APPS_ONLY, "Show Applications Only"),
+            C(ID_TREE_VIEW, "&Tree View")}),
          P("Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
                      C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
                      C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
@@ -96,6 +97,7 @@ const std::vector<Accelerator>& MainAccelerators()
         {"Ctrl+S", ID_FILE_SAVE},   {"Ctrl+P", ID_FILE_PRINT}, {"Ctrl+F", ID_FIND_MODULE},
         {"F7", ID_FIND_MODULE},     {"Ctrl+F1", ID_APP_ABOUT}, {"Ctrl+C", ID_EDIT_COPY},
         {"Ctrl+Ins", ID_EDIT_COPY}, {"F6", ID_NEXT_PANE},      {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+L", ID_FILTER},
     };
     return accelerators;
 }

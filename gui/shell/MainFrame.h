@@ -7,6 +7,7 @@
 #include "CommandRouter.h"
 
 class CModulesBar;
+class CProcessFilterEdit;
 class CProcessView;
 class CThreadsBar;
 class CKesDoc;
@@ -29,6 +30,9 @@ public:
     ~CMainFrame() override;
 
     CProcessView* FindProcessView() const { return m_view; }
+    CProcessFilterEdit* FilterEdit() const { return m_filter; }
+    // The status bar's pane with the process count.
+    QLabel* CountPane() const { return m_count; }
     CModulesBar* ModulesBar() const { return m_modulesBar; }
     CThreadsBar* ThreadsBar() const { return m_threadsBar; }
     CCommandRouter& Router() { return *m_router; }
@@ -71,6 +75,8 @@ private:
     CCommandTarget& m_application;
     CCommandRouter* m_router = nullptr;
     CProcessView* m_view = nullptr;
+    CProcessFilterEdit* m_filter = nullptr;
+    QLabel* m_count = nullptr;
     CModulesBar* m_modulesBar = nullptr;
     CThreadsBar* m_threadsBar = nullptr;
     CCustomToolBar* m_toolBar = nullptr;

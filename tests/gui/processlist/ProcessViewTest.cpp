@@ -362,7 +362,13 @@ TEST_F(ProcessViewTest, FittedColumnsHoldTheirWidestCell)
     for (const bool grid : {false, true}) {
         view->SetGridLines(grid);
         view->Refill();
-        for (int c = 0; c + 1 < h->count(); ++c) {
+        // Hidden columns take no width; the last shown one is stretched.
+        int last = h->count() - 1;
+        while (last > 0 && h->isSectionHidden(last))
+            --last;
+        for (int c = 0; c < last; ++c) {
+            if (h->isSectionHidden(c))
+                continue;
             const int cells = list->sizeHintForColumn(c);
             EXPECT_GE(h->sectionSize(c), cells)
                 << "column " << c << (grid ? " with" : " without") << " grid lines";
