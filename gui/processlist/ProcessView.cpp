@@ -324,13 +324,14 @@ QString CProcessView::CountText() const
 QMenu* CProcessView::BuildColumnMenu()
 {
     return ::BuildColumnMenu(*this, this, [this](int column) {
-        if (horizontalHeader()->isSectionHidden(column))
-            return;
-        // A column shown again is fitted to its cells.
-        if (m_controller.AutoResize())
-            FitColumns(this, -1);
-        else if (horizontalHeader()->sectionSize(column) <= 0)
-            resizeColumnToContents(column);
+        // A column shown again is fitted to its cells; either way the shown columns fill the
+        // width again.
+        if (!horizontalHeader()->isSectionHidden(column)) {
+            if (m_controller.AutoResize())
+                FitColumns(this, -1);
+            else if (horizontalHeader()->sectionSize(column) <= 0)
+                resizeColumnToContents(column);
+        }
         FitColumnsToWidth();
     });
 }

@@ -621,6 +621,11 @@ TEST_F(ProcessViewTest, ColumnChooserShowsHidesAndSurvivesARestart)
     EXPECT_FALSE(h->isSectionHidden(cpu));
     EXPECT_GT(h->sectionSize(cpu), 0);
     EXPECT_TRUE(h->isSectionHidden(path));
+    // Fitting and stretching leave the hidden column out: the shown ones fill the width.
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->sectionSize(c);
+    EXPECT_EQ(sum, view->viewport()->width());
     // What the header shows: no section of the hidden column on the screen, the shown one there.
     EXPECT_EQ(h->sectionSize(path), 0);
     EXPECT_GE(h->sectionViewportPosition(cpu), 0);
@@ -785,6 +790,10 @@ TEST_F(ProcessViewTest, ExtendedSelectionKeysCurrentFirstAndKeptByProcess)
     EXPECT_EQ(view->selectionModel()->selectedRows().size(), 2);
     ASSERT_EQ(view->GetSelectedKeys().size(), 1u);
     EXPECT_EQ(view->GetSelectedKeys()[0].pid, 20u);
+    // The next refresh keeps the current one alone.
+    view->Refill();
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view->GetSelectedPid(), 20u);
 
     // Ctrl+click adds, Shift+click extends.
     auto click = [&](const QString& name, Qt::KeyboardModifiers mods) {
