@@ -16,11 +16,10 @@
 #include <unordered_set>
 
 #include "ColumnChooser.h"
-#include "ProcessTreeDelegate.h"
-
 #include "FileMenu.h"
 #include "FindModule.h"
 #include "GuiUtil.h"
+#include "ProcessTreeDelegate.h"
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"

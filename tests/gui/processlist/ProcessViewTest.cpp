@@ -9,19 +9,19 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 
-#include "HeaderArrowPixels.h"
 #include "ColumnChooser.h"
+#include "HeaderArrowPixels.h"
 #include "ListCommands.h"
 #include "ModulesBar.h"
 #include "ProcessFilterEdit.h"
