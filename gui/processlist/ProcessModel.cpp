@@ -280,7 +280,8 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
             return (rec.depth + 1) * kTreeIndentPx;
         return {};
     case kTreeArrowRole:
-        if (!m_tree || !rec.hasChildren)
+        // While a filter is set the tree shows unfolded, without arrows to fold it.
+        if (!m_tree || !rec.hasChildren || !m_filter.isEmpty())
             return static_cast<int>(TreeArrow::None);
         return static_cast<int>(rec.collapsed ? TreeArrow::Collapsed : TreeArrow::Expanded);
     case Qt::FontRole:

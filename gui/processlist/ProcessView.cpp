@@ -337,7 +337,7 @@ QMenu* CProcessView::BuildColumnMenu()
 
 bool CProcessView::ArrowHit(const QPoint& pos, int* row) const
 {
-    if (!m_model.TreeView())
+    if (!m_model.TreeView() || !m_model.FilterText().isEmpty())
         return false;
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || index.column() != ColumnIndex(ProcessColumn::ColModule))

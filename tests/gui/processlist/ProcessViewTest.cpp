@@ -915,6 +915,9 @@ TEST_F(ProcessViewTest, TreeShowsChildrenUnderParentsSortedAndFolded)
     view->SetFilterText(QStringLiteral("delta2"));
     EXPECT_EQ(Column(module), (V{"alpha", "charlie", "delta2"}));
     EXPECT_EQ(view->CountText(), QStringLiteral("1 of 7 processes"));
+    EXPECT_EQ(view->Model().index(0, module).data(CProcessModel::kTreeArrowRole).toInt(),
+              static_cast<int>(CProcessModel::TreeArrow::None));
+    EXPECT_FALSE(view->SetRowCollapsed(0, true));
     view->SetFilterText(QString());
     EXPECT_EQ(Column(module), (V{"alpha", "bravo", "charlie", "echo", "foxtrot"}));
 
