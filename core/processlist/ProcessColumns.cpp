@@ -7,7 +7,7 @@
 
 std::vector<std::string> ProcessColumnHeaders()
 {
-    static constexpr std::uint32_t kHeaderIds[ColumnIndex(ProcessColumn::ProcessColumnCount)] = {
+    static constexpr std::uint32_t kHeaderIds[kSeedProcessColumnCount] = {
         ids::IDS_COL_MODULE,           ids::IDS_COL_PATH,
         ids::IDS_COL_PARENT_PROCESS,   ids::IDS_COL_THREADS_COUNT,
         ids::IDS_COL_PROCESS_PRIORITY, ids::IDS_COL_THREAD_BASE_PRIORITY,
@@ -65,7 +65,11 @@ std::vector<ProcessRow> TakeProcessSnapshot(CProcessEnum& processes, bool appsOn
             continue;
         ProcessRow row;
         row.key = processes.GetProcessKey();
+        row.parentPid = processes.GetParentProcessId();
         row.cells = ProcessRowCells(processes);
+        // Every column has a cell; the ones not read yet stay empty.
+        row.cells.resize(ColumnIndex(ProcessColumn::ProcessColumnCount));
+        row.cells[ColumnIndex(ProcessColumn::ColPid)] = StrFormat("%u", row.key.pid);
         row.priorityClass = processes.QueryPriorityClass();
         row.hasWindow = hasWindow;
         row.fileReplaced = processes.IsFileReplaced();

@@ -37,6 +37,9 @@ inline constexpr Id ID_SUPPORT = 32808;
 inline constexpr Id ID_FORUM = 32809;
 // Shows or hides the files bar.
 inline constexpr Id ID_VIEW_FILES = 32850;
+// The process list's tree view and its filter field.
+inline constexpr Id ID_TREE_VIEW = 32840;
+inline constexpr Id ID_FILTER = 32841;
 inline constexpr Id ID_VIEWER_FIRST = 40000;
 inline constexpr Id ID_VIEWER_LAST = 40100;
 inline constexpr Id ID_FILE_NEW = 57600;

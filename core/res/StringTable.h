@@ -78,6 +78,10 @@ inline constexpr std::uint32_t IDS_CUSTOMIZE_CLOSE = 62212;
 inline constexpr std::uint32_t IDS_CUSTOMIZE_SEPARATOR = 62213;
 // The file dialog's filter for programs: its first entry lists the files the user may run.
 inline constexpr std::uint32_t IDS_PROGRAM_FILTER = 62400;
+// The process list's filter field and its process count in the status bar.
+inline constexpr std::uint32_t IDS_FILTER_PLACEHOLDER = 62600;
+inline constexpr std::uint32_t IDS_PROCESS_COUNT = 62601;
+inline constexpr std::uint32_t IDS_PROCESS_COUNT_FILTERED = 62602;
 // Texts of the application and document, the process list, its
 // commands, the detail bars, the Kill dialog, the file menu and the properties dialog.
 inline constexpr std::uint32_t IDS_MAIN_DOC_TEMPLATE = 128;

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTableView>
 
 #include <string>
 #include <vector>
@@ -25,19 +27,21 @@
 
 namespace {
 
-std::vector<std::string> HeaderTexts(const QAbstractItemModel& model)
+std::vector<std::string> HeaderTexts(const QAbstractItemModel& model,
+                                     const std::vector<int>& columns)
 {
     std::vector<std::string> out;
-    for (int c = 0; c < model.columnCount(); ++c)
+    for (int c : columns)
         out.push_back(
             ExportCellText(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     return out;
 }
 
-std::vector<std::string> RowTexts(const QAbstractItemModel& model, int row)
+std::vector<std::string> RowTexts(const QAbstractItemModel& model, int row,
+                                  const std::vector<int>& columns)
 {
     std::vector<std::string> out;
-    for (int c = 0; c < model.columnCount(); ++c)
+    for (int c : columns)
         out.push_back(ExportCellText(model.index(row, c).data(Qt::DisplayRole).toString()));
     return out;
 }
@@ -54,15 +58,52 @@ std::string ExportCellText(const QString& cell)
     return EscapeControlText(BytesFromUtf16(cell.toStdU16String()));
 }
 
+std::vector<int> AllListColumns(const QAbstractItemModel& model)
+{
+    std::vector<int> columns;
+    for (int c = 0; c < model.columnCount(); ++c)
+        columns.push_back(c);
+    return columns;
+}
+
+std::vector<int> VisibleListColumns(const QAbstractItemView& list)
+{
+    const QAbstractItemModel* model = list.model();
+    if (!model)
+        return {};
+    const auto* table = qobject_cast<const QTableView*>(&list);
+    const QHeaderView* header = table ? table->horizontalHeader() : nullptr;
+    if (!header || header->count() != model->columnCount())
+        return AllListColumns(*model);
+    std::vector<int> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!header->isSectionHidden(c))
+            columns.push_back(c);
+    }
+    return columns;
+}
+
 QByteArray ListExportBytes(const QAbstractItemModel& model)
+{
+    return ListExportBytes(model, AllListColumns(model));
+}
+
+QByteArray ListExportBytes(const QAbstractItemModel& model, const std::vector<int>& columns)
 {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < model.rowCount(); ++r)
-        rows.push_back(RowTexts(model, r));
-    return QByteArray::fromStdString(FormatListText(HeaderTexts(model), rows, "\r\n"));
+        rows.push_back(RowTexts(model, r, columns));
+    return QByteArray::fromStdString(FormatListText(HeaderTexts(model, columns), rows, "\r\n"));
 }
 
 bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error)
+{
+    return WriteListFile(model, AllListColumns(model), path, error);
+}
+
+bool WriteListFile(const QAbstractItemModel& model, const std::vector<int>& columns,
+                   const QString& path, QString* error)
 {
     // The lines go to a new file that replaces the old one only when all of them are on the
     // disk, so a failure half-way leaves the old list as it was.
@@ -74,11 +115,11 @@ bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString
             failure = file.Write(line);
         return failure == 0;
     };
-    const std::string head = FormatListText(HeaderTexts(model), {}, eol);
+    const std::string head = FormatListText(HeaderTexts(model, columns), {}, eol);
     bool ok = writeLine(head);
     for (int r = 0; ok && r < model.rowCount(); ++r) {
         std::string line;
-        for (const std::string& cell : RowTexts(model, r)) {
+        for (const std::string& cell : RowTexts(model, r, columns)) {
             line += cell;
             line += '\t';
         }
@@ -98,7 +139,7 @@ bool SaveListAsText(QAbstractItemView& list, const QString& defaultName)
     if (dialog.DoModal() != CFileDialogEx::Result::Accepted || !list.model())
         return false;
     QString error;
-    if (WriteListFile(*list.model(), dialog.GetPathName(), &error))
+    if (WriteListFile(*list.model(), VisibleListColumns(list), dialog.GetPathName(), &error))
         return true;
     const std::string path = dialog.GetPathName().toStdString();
     ShowWarningMessage(
@@ -130,7 +171,7 @@ QString ListCopyText(const QAbstractItemView& list, QPoint globalPos)
         !selection->isRowSelected(current.row(), current.parent()))
         return {};
     QStringList cells;
-    for (int c = 0; c < model->columnCount(); ++c)
+    for (int c : VisibleListColumns(list))
         cells.push_back(QString::fromStdString(
             ExportCellText(model->index(current.row(), c).data(Qt::DisplayRole).toString())));
     return cells.join(QLatin1Char('\t'));

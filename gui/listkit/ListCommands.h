@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -24,9 +25,17 @@ QString ListCellText(const std::string& bytes);
 // its columns.
 std::string ExportCellText(const QString& cell);
 
+// The columns a list shows, in the order it shows them (a table's hidden columns left out):
+// the ones its saved and copied text holds.
+std::vector<int> VisibleListColumns(const QAbstractItemView& list);
+// Every column of a model, in model order.
+std::vector<int> AllListColumns(const QAbstractItemModel& model);
+
 // The saved form of a list: the header line, the rule, one line per row in display order, a tab
-// after every cell (each as ExportCellText gives it), CR LF line ends, UTF-8.
+// after every cell (each as ExportCellText gives it), CR LF line ends, UTF-8. Without columns,
+// every column of the model.
 QByteArray ListExportBytes(const QAbstractItemModel& model);
+QByteArray ListExportBytes(const QAbstractItemModel& model, const std::vector<int>& columns);
 
 // Asks for a file (the save dialog with the default name and the text-file filter) and writes
 // the list to it. False when the user cancelled or the file could not be created or written; an
@@ -37,10 +46,12 @@ bool SaveListAsText(QAbstractItemView& list, const QString& defaultName);
 // (CAtomicFileWriter); on failure returns false with the system's reason in *error and the old
 // file as it was.
 bool WriteListFile(const QAbstractItemModel& model, const QString& path, QString* error);
+bool WriteListFile(const QAbstractItemModel& model, const std::vector<int>& columns,
+                   const QString& path, QString* error);
 
 // The text Copy puts on the clipboard for the pointer at globalPos: the text of the cell there
-// when it has one; else, while the selection-mark (current) row is selected, its cells joined
-// by tabs; else empty. Cells are copied as ExportCellText gives them.
+// when it has one; else, while the selection-mark (current) row is selected, its cells (the
+// columns the list shows, in their order) joined by tabs; else empty. Cells are copied as ExportCellText gives them.
 QString ListCopyText(const QAbstractItemView& list, QPoint globalPos);
 // Copy: puts ListCopyText for the pointer's position on the clipboard, or beeps when it is empty.
 void CopyListText(QAbstractItemView& list);

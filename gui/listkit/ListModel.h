@@ -9,10 +9,15 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "processlist/CellCompare.h"
+
+// The pixels a cell's content is moved right by (a tree's indentation and arrow); a model that
+// indents gives it for those cells, and column fitting counts it.
+inline constexpr int kCellIndentRole = Qt::UserRole + 40;
 
 // What identifies a row across refreshes (a process: its id and start time).
 struct RowKey {
@@ -188,10 +193,28 @@ public:
             endRemoveRows();
             i = first;
         }
-        for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::unordered_set<RowKey, RowKeyHash> present;
+        present.reserve(m_rows.size());
+        for (const Row& r : m_rows)
+            present.insert(r.key);
+        for (std::size_t i = 0; i < rows.size();) {
             const int at = static_cast<int>(i);
             if (i < m_rows.size() && m_rows[i].key == rows[i].key) {
                 Update(at, std::move(rows[i]));
+                ++i;
+                continue;
+            }
+            if (!present.count(rows[i].key)) {
+                // New rows come in runs (a filter taken back, a subtree expanded): one insert
+                // per run, and no search for rows that cannot be there.
+                std::size_t end = i + 1;
+                while (end < rows.size() && !present.count(rows[end].key))
+                    ++end;
+                beginInsertRows({}, at, static_cast<int>(end) - 1);
+                m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin() + at),
+                              std::make_move_iterator(rows.begin() + static_cast<long>(end)));
+                endInsertRows();
+                i = end;
                 continue;
             }
             int found = -1;
@@ -200,18 +223,53 @@ public:
                     found = static_cast<int>(j);
                     break;
                 }
-            if (found >= 0) {
-                beginMoveRows({}, found, found, {}, at);
-                std::rotate(m_rows.begin() + at, m_rows.begin() + found,
-                            m_rows.begin() + found + 1);
-                endMoveRows();
-                Update(at, std::move(rows[i]));
-            } else {
-                beginInsertRows({}, at, at);
-                m_rows.insert(m_rows.begin() + at, std::move(rows[i]));
-                endInsertRows();
-            }
+            beginMoveRows({}, found, found, {}, at);
+            std::rotate(m_rows.begin() + at, m_rows.begin() + found, m_rows.begin() + found + 1);
+            endMoveRows();
+            Update(at, std::move(rows[i]));
+            ++i;
         }
+    }
+
+    // Makes the model hold `rows` when they have exactly the keys it holds now, in one layout
+    // change (views keep selection, current row and scroll through their persistent indexes);
+    // false, and nothing changed, when the keys differ.
+    bool Reorder(std::vector<Row> rows)
+    {
+        if (rows.size() != m_rows.size())
+            return false;
+        std::unordered_map<RowKey, int, RowKeyHash> newRowOf;
+        newRowOf.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            newRowOf.emplace(rows[i].key, static_cast<int>(i));
+        if (newRowOf.size() != rows.size())
+            return false;
+        std::vector<int> moved(m_rows.size());
+        bool same = true;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const auto it = newRowOf.find(m_rows[i].key);
+            if (it == newRowOf.end())
+                return false;
+            moved[i] = it->second;
+            same = same && it->second == static_cast<int>(i);
+        }
+        if (same) {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                Update(static_cast<int>(i), std::move(rows[i]));
+            return true;
+        }
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        m_rows = std::move(rows);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& idx : before)
+            after.push_back(index(moved[static_cast<std::size_t>(idx.row())], idx.column()));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return true;
     }
 
 protected:

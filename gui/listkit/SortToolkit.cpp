@@ -70,6 +70,7 @@ int ContentWidth(const QTableView* list, int column)
                                : plain.Width(list->font(), text);
         if (idx.data(Qt::DecorationRole).isValid())
             w += iconWidth + 2 * margin;
+        w += idx.data(kCellIndentRole).toInt();
         widest = std::max(widest, w);
     }
     return widest + 2 * margin + (list->showGrid() ? 1 : 0);
@@ -166,6 +167,10 @@ void FitColumns(QTableView* list, int hiddenColumn)
             header->resizeSection(c, 0);
             continue;
         }
+        // A column the user hid keeps its width for when it shows again; measuring its cells
+        // would only cost time.
+        if (header->isSectionHidden(c))
+            continue;
         header->resizeSection(c, std::max(ContentWidth(list, c), header->sectionSizeHint(c)));
     }
     StretchLastColumn(list, list->viewport()->width());

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The process list's rows: refresh from a snapshot, applications only, marking, colours and tips.
+// The process list's rows: refresh from a snapshot, filter, tree order, marking, colours and tips.
 #include "ProcessModel.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+
+#include <algorithm>
 
 #include "ListCommands.h"
 #include "res/StringTable.h"
@@ -14,7 +16,16 @@ CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(paren
     QStringList headers;
     for (const std::string& h : ProcessColumnHeaders())
         headers << QString::fromStdString(h);
+    while (headers.size() < ColumnIndex(ProcessColumn::ProcessColumnCount))
+        headers << QString();
     SetHeaders(headers);
+}
+
+QRect TreeArrowRect(const QRect& cell, int depth)
+{
+    const int size = std::min(kTreeIndentPx, cell.height());
+    return QRect(cell.left() + depth * kTreeIndentPx + (kTreeIndentPx - size) / 2,
+                 cell.top() + (cell.height() - size) / 2, size, size);
 }
 
 void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
@@ -26,7 +37,11 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         r.key = KeyOf(p.key);
         for (const std::string& c : p.cells)
             r.cells << ListCellText(c);
-        r.record = {p.key, p.priorityClass, false, p.hasWindow, p.fileReplaced};
+        r.record.key = p.key;
+        r.record.priorityClass = p.priorityClass;
+        r.record.hasWindow = p.hasWindow;
+        r.record.fileReplaced = p.fileReplaced;
+        r.record.parentPid = p.parentPid;
         rows.push_back(std::move(r));
     }
     if (sortColumn >= 0 && sortColumn < columnCount()) {
@@ -34,6 +49,193 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         SortRows(rows, sortColumn, direction, IsCaseInsensitiveColumn(sortColumn));
         SetSortDirection(sortColumn, direction);
     }
+    m_all = std::move(rows);
+    IndexAll();
+    // Folds of processes that ended go with them.
+    for (auto it = m_collapsed.begin(); it != m_collapsed.end();)
+        it = m_allIndex.count(*it) ? std::next(it) : m_collapsed.erase(it);
+    Rebuild(false);
+}
+
+void CProcessModel::SortByColumn(int column, int direction, bool caseInsensitive)
+{
+    SetSortDirection(column, direction);
+    if (column < 0 || column >= columnCount())
+        return;
+    SortRows(m_all, column, direction, caseInsensitive);
+    IndexAll();
+    Rebuild(true);
+}
+
+void CProcessModel::IndexAll()
+{
+    m_allIndex.clear();
+    m_allIndex.reserve(m_all.size());
+    for (std::size_t i = 0; i < m_all.size(); ++i)
+        m_allIndex.emplace(m_all[i].key, i);
+}
+
+void CProcessModel::SetFilterText(const QString& text)
+{
+    if (text == m_filter)
+        return;
+    m_filter = text;
+    Rebuild(false);
+}
+
+void CProcessModel::SetTreeView(bool on)
+{
+    if (on == m_tree)
+        return;
+    m_tree = on;
+    Rebuild(true);
+}
+
+bool CProcessModel::SetCollapsed(int row, bool collapsed)
+{
+    if (row < 0 || row >= rowCount() || !m_tree || !m_filter.isEmpty())
+        return false;
+    const ProcessRowData& rec = RowAt(row).record;
+    if (!rec.hasChildren || rec.collapsed == collapsed)
+        return false;
+    if (collapsed)
+        m_collapsed.insert(KeyOf(rec.key));
+    else
+        m_collapsed.erase(KeyOf(rec.key));
+    Rebuild(false);
+    return true;
+}
+
+int CProcessModel::RowOfKey(const ProcessKey& key) const
+{
+    return FindKey(KeyOf(key));
+}
+
+int CProcessModel::ParentRow(int row) const
+{
+    if (row < 0 || row >= rowCount() || !m_tree)
+        return -1;
+    const int depth = RowAt(row).record.depth;
+    for (int r = row - 1; r >= 0; --r)
+        if (RowAt(r).record.depth < depth)
+            return r;
+    return -1;
+}
+
+bool CProcessModel::Matches(const Row& row) const
+{
+    if (m_filter.isEmpty())
+        return true;
+    static constexpr ProcessColumn kSearched[] = {ProcessColumn::ColModule, ProcessColumn::ColPath,
+                                                  ProcessColumn::ColCommandLine,
+                                                  ProcessColumn::ColUser, ProcessColumn::ColPid};
+    for (ProcessColumn c : kSearched) {
+        const int i = ColumnIndex(c);
+        if (i < row.cells.size() && row.cells[i].contains(m_filter, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+std::vector<CProcessModel::Row> CProcessModel::DisplayRows()
+{
+    const std::size_t n = m_all.size();
+    std::vector<char> match(n);
+    m_matchCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        match[i] = Matches(m_all[i]) ? 1 : 0;
+        m_matchCount += match[i];
+    }
+    std::vector<Row> out;
+    auto take = [&](std::size_t i, int depth, bool hasChildren) {
+        Row r = m_all[i];
+        r.record.depth = depth;
+        r.record.hasChildren = hasChildren;
+        r.record.collapsed = hasChildren && m_filter.isEmpty() && m_collapsed.count(r.key) != 0;
+        out.push_back(std::move(r));
+    };
+    if (!m_tree) {
+        out.reserve(static_cast<std::size_t>(m_matchCount));
+        for (std::size_t i = 0; i < n; ++i)
+            if (match[i])
+                take(i, 0, false);
+        return out;
+    }
+
+    // A row's parent is the process of its parent id that started no later than it (a parent
+    // id reused by a newer process names no parent); anything else is a root.
+    std::unordered_map<ProcessId, std::size_t> byPid;
+    byPid.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byPid.emplace(m_all[i].record.key.pid, i);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> parent(n, kNone);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ProcessRowData& rec = m_all[i].record;
+        const auto it = byPid.find(rec.parentPid);
+        if (it == byPid.end() || it->second == i)
+            continue;
+        if (m_all[it->second].record.key.startTime <= rec.key.startTime)
+            parent[i] = it->second;
+    }
+    // With a filter: the matches and their ancestors.
+    std::vector<char> shown(n, 1);
+    if (!m_filter.isEmpty()) {
+        shown.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t a = i; match[i] && a != kNone && !shown[a]; a = parent[a])
+                shown[a] = 1;
+    }
+    // Children in sort order: the rows are sorted, so they arrive in it.
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (shown[i] && parent[i] != kNone)
+            children[parent[i]].push_back(i);
+    std::vector<char> visited(n, 0);
+    std::vector<std::pair<std::size_t, int>> stack;
+    auto walk = [&](std::size_t root) {
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            const auto [i, depth] = stack.back();
+            stack.pop_back();
+            if (visited[i])
+                continue;
+            visited[i] = 1;
+            const std::vector<std::size_t>& kids = children[i];
+            take(i, depth, !kids.empty());
+            if (out.back().record.collapsed)
+                continue;
+            for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+                if (!visited[*k])
+                    stack.push_back({*k, depth + 1});
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        if (shown[i] && parent[i] == kNone)
+            walk(i);
+    // Parent links that go round in a circle (equal start times) have no root: each such
+    // process not reached yet starts a tree of its own.
+    for (std::size_t i = 0; i < n; ++i)
+        if (shown[i] && !visited[i]) {
+            // Under a folded process it stays out; in a circle it starts a tree.
+            bool folded = false;
+            for (std::size_t a = parent[i], steps = 0; a != kNone && steps < n;
+                 a = parent[a], ++steps)
+                if (visited[a]) {
+                    folded = true;
+                    break;
+                }
+            if (!folded)
+                walk(i);
+        }
+    return out;
+}
+
+void CProcessModel::Rebuild(bool preferReorder)
+{
+    std::vector<Row> rows = DisplayRows();
+    if (preferReorder && Reorder(rows))
+        return;
     Apply(std::move(rows));
 }
 
@@ -52,6 +254,9 @@ void CProcessModel::SetMarked(int row, bool marked)
     if (row < 0 || row >= rowCount() || RecordAt(row).marked == marked)
         return;
     RecordAt(row).marked = marked;
+    // The mark stays with the process while the filter or the tree show it or not.
+    if (const auto it = m_allIndex.find(RowAt(row).key); it != m_allIndex.end())
+        m_all[it->second].record.marked = marked;
     RowLookChanged(row);
 }
 
@@ -70,6 +275,15 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
         if (row % 2 == 1)
             return QColor(245, 245, 245);
         return {};
+    case kCellIndentRole:
+        if (m_tree && column == ColumnIndex(ProcessColumn::ColModule))
+            return (rec.depth + 1) * kTreeIndentPx;
+        return {};
+    case kTreeArrowRole:
+        // While a filter is set the tree shows unfolded, without arrows to fold it.
+        if (!m_tree || !rec.hasChildren || !m_filter.isEmpty())
+            return static_cast<int>(TreeArrow::None);
+        return static_cast<int>(rec.collapsed ? TreeArrow::Collapsed : TreeArrow::Expanded);
     case Qt::FontRole:
         if (rec.marked)
             return m_boldFont;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The process view: refilling in place, the kept selection, column fitting, the context menu.
+// The process view: refilling in place, the kept selection, filter, tree, columns, context menu.
 #include "ProcessView.h"
 
 #include <QContextMenuEvent>
@@ -7,12 +7,19 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <unordered_set>
+
+#include "ColumnChooser.h"
 #include "FileMenu.h"
 #include "FindModule.h"
 #include "GuiUtil.h"
+#include "ProcessTreeDelegate.h"
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"
@@ -21,6 +28,7 @@
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
+#include "util/Format.h"
 #include "ListCommands.h"
 #include "ViewerMenu.h"
 
@@ -45,6 +53,15 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
         [] { return QString::fromStdString(LoadString(ids::IDS_PROCESSES_TITLE)); });
     setHorizontalHeader(new CSortHeader(this));
     setModel(&m_model);
+    setItemDelegate(new CProcessTreeDelegate(this));
+    SetHiddenColumns(*this, DefaultHiddenColumns());
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) {
+                QMenu* menu = BuildColumnMenu();
+                menu->exec(horizontalHeader()->mapToGlobal(pos));
+                delete menu;
+            });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,14 +91,50 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     });
 }
 
+namespace {
+
+// Where the view keeps what the user chose beside the sort state.
+const QString kHiddenColumnsValue = QStringLiteral("KesHiddenCols");
+const QString kTreeViewValue = QStringLiteral("KesTreeView");
+
+}  // namespace
+
 CProcessView::~CProcessView()
 {
     SaveSortState();
 }
 
+std::uint32_t CProcessView::DefaultHiddenColumns()
+{
+    std::uint32_t mask = 0;
+    for (int c = kSeedProcessColumnCount; c < ColumnIndex(ProcessColumn::ProcessColumnCount); ++c)
+        if (c != ColumnIndex(ProcessColumn::ColPid))
+            mask |= std::uint32_t{1} << c;
+    return mask;
+}
+
+void CProcessView::SaveSortState()
+{
+    m_controller.SaveSortState();
+    WriteSettingDword(kHiddenColumnsValue, HiddenColumns(*this));
+    WriteSettingDword(kTreeViewValue, m_model.TreeView() ? 1 : 0);
+}
+
+void CProcessView::RestoreViewState()
+{
+    // A stored sort state from before the chooser has no hidden set: the default then.
+    std::uint32_t hidden = DefaultHiddenColumns();
+    ReadSettingDword(kHiddenColumnsValue, hidden);
+    SetHiddenColumns(*this, hidden);
+    std::uint32_t tree = 0;
+    ReadSettingDword(kTreeViewValue, tree);
+    m_model.SetTreeView(tree != 0);
+}
+
 void CProcessView::InitialUpdate()
 {
     m_controller.RestoreSortState(false);
+    RestoreViewState();
     Refill();
     if (m_model.rowCount() > 0) {
         // Row 0 is selected first; the last row joins it and takes the focus once the start-up
@@ -90,6 +143,7 @@ void CProcessView::InitialUpdate()
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selectionModel()->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::NoUpdate);
         scrollTo(m_model.index(0, 0));
+        m_startupSelection = true;
     }
     FitColumnsToWidth();
 }
@@ -98,9 +152,11 @@ void CProcessView::Refill()
 {
     m_filling = true;
     const bool wasEmpty = m_model.rowCount() == 0;
-    const ProcessKey kept = GetSelectedKey();
-    const bool hadSelected = kept.pid != kNoProcess;
+    std::vector<ProcessKey> kept = GetSelectedKeys();
+    m_startupSelection = false;
     bool lost = false;
+    bool hidden = false;
+    bool back = false;
     {
         // No redraw lock here: the rows change in place and the view repaints only what
         // changed, once, when the event loop comes round; a lock would repaint everything.
@@ -116,12 +172,27 @@ void CProcessView::Refill()
         m_model.Refresh(std::move(snapshot), m_controller.SortColumn());
         if (m_controller.AutoResize() && m_model.rowCount() > 0)
             FitColumns(this, -1);
-        // What a rebuild leaves selected: the kept process alone, or nothing.
-        const int keptRow =
-            (hadSelected && !wasEmpty) ? m_model.FindKey(CProcessModel::KeyOf(kept)) : -1;
+        // A selection the filter hides waits for its process; when the process ended, it goes.
+        if (!m_parked.empty()) {
+            if (!m_model.HasProcess(m_parked.front())) {
+                m_parked.clear();
+            } else if (m_model.RowOfKey(m_parked.front()) >= 0) {
+                kept = std::move(m_parked);
+                m_parked.clear();
+                back = !wasEmpty;
+            }
+        }
+        // What a rebuild leaves selected: the kept processes (the current one first), or
+        // nothing.
+        const int keptRow = (!kept.empty() && !wasEmpty) ? m_model.RowOfKey(kept.front()) : -1;
         if (keptRow >= 0) {
-            SelectOnly(keptRow);
-        } else if (hadSelected) {
+            SelectKeys(kept);
+        } else if (!kept.empty() && !wasEmpty && m_model.HasProcess(kept.front())) {
+            // Its cells changed so that the filter no longer shows it.
+            selectionModel()->clear();
+            m_parked = std::move(kept);
+            hidden = true;
+        } else if (!kept.empty()) {
             // The selected process ended. The current row went to a neighbour with the removed
             // row; it goes too, so that nothing stands for the selection until the user selects.
             selectionModel()->clear();
@@ -133,12 +204,206 @@ void CProcessView::Refill()
     if (wasEmpty)
         QTimer::singleShot(0, this, &CProcessView::SelectLastRow);
     m_filling = false;
-    if (lost) {
+    if (lost || hidden) {
         m_selectionTimer.stop();
         m_commands.HidePriorityEditor();
         // The bars drop the ended process at once, the same way for both.
         emit ProcessSelected(kNoProcess);
     }
+    if (back) {
+        m_pendingRow = currentIndex().row();
+        m_selectionTimer.start(kSelectionSettleMs, this);
+    }
+    emit CountsChanged();
+}
+
+void CProcessView::SelectKeys(const std::vector<ProcessKey>& keys)
+{
+    if (keys.empty())
+        return;
+    std::unordered_set<RowKey, RowKeyHash> wanted;
+    for (const ProcessKey& k : keys)
+        wanted.insert(CProcessModel::KeyOf(k));
+    // Every row is selected anew: rows inserted between selected ones must not join them.
+    QItemSelection selection;
+    const int rows = m_model.rowCount();
+    const int lastColumn = m_model.columnCount() - 1;
+    for (int r = 0; r < rows;) {
+        if (!wanted.count(m_model.RowAt(r).key)) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < rows && wanted.count(m_model.RowAt(end + 1).key))
+            ++end;
+        selection.select(m_model.index(r, 0), m_model.index(end, lastColumn));
+        r = end + 1;
+    }
+    const int current = m_model.RowOfKey(keys.front());
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (current >= 0)
+        selectionModel()->setCurrentIndex(m_model.index(current, column),
+                                          QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CProcessView::ChangeDisplay(const std::function<void()>& change)
+{
+    m_filling = true;
+    const bool wasParked = !m_parked.empty();
+    const std::vector<ProcessKey> keys = wasParked ? m_parked : GetSelectedKeys();
+    change();
+    bool hidden = false;
+    bool back = false;
+    if (!keys.empty()) {
+        if (m_model.RowOfKey(keys.front()) >= 0) {
+            SelectKeys(keys);
+            m_parked.clear();
+            back = wasParked;
+        } else {
+            // Nothing stands for the selection while its process is not shown.
+            selectionModel()->clear();
+            m_parked = keys;
+            hidden = !wasParked;
+        }
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_filling = false;
+    if (hidden) {
+        m_selectionTimer.stop();
+        m_commands.HidePriorityEditor();
+        emit ProcessSelected(kNoProcess);
+    }
+    if (back) {
+        m_pendingRow = currentIndex().row();
+        m_selectionTimer.start(kSelectionSettleMs, this);
+    }
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    emit CountsChanged();
+}
+
+void CProcessView::SetFilterText(const QString& text)
+{
+    if (text == m_model.FilterText())
+        return;
+    ChangeDisplay([&] { m_model.SetFilterText(text); });
+    if (m_filterEdit && m_filterEdit->text() != text)
+        m_filterEdit->setText(text);
+}
+
+void CProcessView::SetTreeView(bool on)
+{
+    if (on == m_model.TreeView())
+        return;
+    ChangeDisplay([&] { m_model.SetTreeView(on); });
+    // The indentation changes what the "Module" column needs.
+    if (m_controller.AutoResize() && m_model.rowCount() > 0)
+        FitColumns(this, -1);
+}
+
+bool CProcessView::SetRowCollapsed(int row, bool collapsed)
+{
+    bool changed = false;
+    ChangeDisplay([&] { changed = m_model.SetCollapsed(row, collapsed); });
+    return changed;
+}
+
+QString CProcessView::CountText() const
+{
+    const int total = m_model.TotalCount();
+    if (m_model.FilterText().isEmpty())
+        return QString::fromStdString(StrFormat(LoadString(ids::IDS_PROCESS_COUNT).c_str(), total));
+    return QString::fromStdString(StrFormat(LoadString(ids::IDS_PROCESS_COUNT_FILTERED).c_str(),
+                                            m_model.MatchCount(), total));
+}
+
+QMenu* CProcessView::BuildColumnMenu()
+{
+    return ::BuildColumnMenu(*this, this, [this](int column) {
+        // A column shown again is fitted to its cells; either way the shown columns fill the
+        // width again.
+        if (!horizontalHeader()->isSectionHidden(column)) {
+            if (m_controller.AutoResize())
+                FitColumns(this, -1);
+            else if (horizontalHeader()->sectionSize(column) <= 0)
+                resizeColumnToContents(column);
+        }
+        FitColumnsToWidth();
+    });
+}
+
+bool CProcessView::ArrowHit(const QPoint& pos, int* row) const
+{
+    if (!m_model.TreeView() || !m_model.FilterText().isEmpty())
+        return false;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.column() != ColumnIndex(ProcessColumn::ColModule))
+        return false;
+    const ProcessRowData& rec = m_model.RowAt(index.row()).record;
+    if (!rec.hasChildren || !TreeArrowRect(visualRect(index), rec.depth).contains(pos))
+        return false;
+    *row = index.row();
+    return true;
+}
+
+void CProcessView::mousePressEvent(QMouseEvent* event)
+{
+    int row = -1;
+    if (event->button() == Qt::LeftButton && ArrowHit(event->position().toPoint(), &row)) {
+        // The arrow folds or unfolds; it does not select.
+        SetRowCollapsed(row, !m_model.RowAt(row).record.collapsed);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void CProcessView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    int row = -1;
+    if (event->button() == Qt::LeftButton && ArrowHit(event->position().toPoint(), &row)) {
+        SetRowCollapsed(row, !m_model.RowAt(row).record.collapsed);
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void CProcessView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_filterEdit && event->text() == QStringLiteral("/") &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+        m_filterEdit->selectAll();
+        event->accept();
+        return;
+    }
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (m_model.TreeView() && row >= 0 && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const ProcessRowData& rec = m_model.RowAt(row).record;
+        if (event->key() == Qt::Key_Left) {
+            // Left folds an unfolded row, else goes to the parent.
+            if (rec.hasChildren && !rec.collapsed)
+                SetRowCollapsed(row, true);
+            else if (const int parent = m_model.ParentRow(row); parent >= 0)
+                SelectOnly(parent);
+        } else {
+            // Right unfolds a folded row, else goes to its first child.
+            if (rec.hasChildren && rec.collapsed)
+                SetRowCollapsed(row, false);
+            else if (rec.hasChildren && row + 1 < m_model.rowCount())
+                SelectOnly(row + 1);
+        }
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void CProcessView::SelectOnly(int row)
@@ -156,6 +421,7 @@ void CProcessView::SelectLastRow()
     const QModelIndex idx = m_model.index(last, 0);
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     scrollTo(idx);
+    m_startupSelection = selectionModel()->selectedRows().size() > 1;
 }
 
 int CProcessView::SelectedRow() const
@@ -171,6 +437,25 @@ ProcessKey CProcessView::GetSelectedKey() const
 {
     const int row = SelectedRow();
     return row >= 0 ? m_model.RowAt(row).record.key : ProcessKey{};
+}
+
+std::vector<ProcessKey> CProcessView::GetSelectedKeys() const
+{
+    const int current = SelectedRow();
+    if (current < 0)
+        return {};
+    std::vector<ProcessKey> keys{m_model.RowAt(current).record.key};
+    if (m_startupSelection)
+        return keys;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    std::vector<int> others;
+    for (const QModelIndex& idx : rows)
+        if (idx.row() != current && idx.row() < m_model.rowCount())
+            others.push_back(idx.row());
+    std::sort(others.begin(), others.end());
+    for (int r : others)
+        keys.push_back(m_model.RowAt(r).record.key);
+    return keys;
 }
 
 ProcessId CProcessView::GetSelectedPid() const
@@ -227,6 +512,10 @@ void CProcessView::selectionChanged(const QItemSelection& selected,
     QTableView::selectionChanged(selected, deselected);
     if (m_filling)
         return;
+    // The user's own selection replaces one that waited for a hidden process, and the
+    // start-up's pair.
+    m_parked.clear();
+    m_startupSelection = false;
     // A row can be selected without the focus moving (a click on the focus row, Space): that
     // changes the selected process as much as a move does.
     m_pendingRow = currentIndex().isValid() ? currentIndex().row() : -1;
@@ -235,11 +524,26 @@ void CProcessView::selectionChanged(const QItemSelection& selected,
 
 bool CProcessView::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
+    switch (id) {
+    case cmd::ID_TREE_VIEW: ui.SetCheck(m_model.TreeView()); return true;
+    case cmd::ID_FILTER: ui.Enable(m_filterEdit != nullptr); return true;
+    default: break;
+    }
     return m_controller.QueryCommand(id, ui) || m_commands.QueryCommand(id, ui);
 }
 
 void CProcessView::RunCommand(cmd::Id id)
 {
+    switch (id) {
+    case cmd::ID_TREE_VIEW: SetTreeView(!m_model.TreeView()); return;
+    case cmd::ID_FILTER:
+        if (m_filterEdit) {
+            m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+            m_filterEdit->selectAll();
+        }
+        return;
+    default: break;
+    }
     if (!m_controller.RunCommand(id))
         m_commands.RunCommand(id);
 }

@@ -5,6 +5,9 @@
 #include <QBasicTimer>
 #include <QTableView>
 
+#include <functional>
+#include <vector>
+
 #include "CommandRouter.h"
 #include "LiveListController.h"
 #include "ProcessCommands.h"
@@ -13,6 +16,7 @@
 class CModuleEnum;
 class CProcessEnum;
 class CSettings;
+class QLineEdit;
 class QMenu;
 
 // The main view: the live list of processes. It rebuilds its rows from a fresh snapshot on
@@ -40,12 +44,33 @@ public:
     // when none. Commands on "the selected process" act on it and only on it.
     ProcessId GetSelectedPid() const;
     ProcessKey GetSelectedKey() const;
+    // Every selected row's process, the current row's first (while it is selected). The two
+    // rows the start-up selects (the first and the last) count as the current one alone.
+    std::vector<ProcessKey> GetSelectedKeys() const;
     QString GetSelectedPath() const;
     // Marks (bold) the rows whose process has a module matching the template, scrolls to the
     // first, redraws; the number of marked rows. The modules bar's marking and Find Module.
     int MarkModule(const QString& pattern);
     // Stretches the last column to the view's width.
     void FitColumnsToWidth();
+
+    // The filter (see CProcessModel::SetFilterText). While it hides the selected process
+    // nothing is selected; the selection comes back with the process, unless the user selected
+    // something else meanwhile.
+    void SetFilterText(const QString& text);
+    // The field that Ctrl+L (the Filter command) and "/" in the list give the focus.
+    void SetFilterEdit(QLineEdit* edit) { m_filterEdit = edit; }
+    QLineEdit* FilterEdit() const { return m_filterEdit; }
+    // The tree view (saved with the sort state); folding a row's children (as its arrow does).
+    void SetTreeView(bool on);
+    bool TreeView() const { return m_model.TreeView(); }
+    bool SetRowCollapsed(int row, bool collapsed);
+    // "M processes", or "N of M processes" while a filter is set.
+    QString CountText() const;
+    // The header's menu of columns (the column chooser); owned by the caller.
+    QMenu* BuildColumnMenu();
+    // The columns hidden when nothing is stored: the new ones but the PID.
+    static std::uint32_t DefaultHiddenColumns();
 
     CProcessModel& Model() { return m_model; }
     const CProcessModel& Model() const { return m_model; }
@@ -56,7 +81,8 @@ public:
     bool AutoUpdate() const { return m_controller.AutoUpdate(); }
     int RefreshInterval() const { return m_controller.Interval(); }
     void SetGridLines(bool on);
-    void SaveSortState() { m_controller.SaveSortState(); }
+    // The sort state with the hidden columns and the tree view.
+    void SaveSortState();
     // The current row when it is selected, else -1.
     int SelectedRow() const;
 
@@ -78,6 +104,8 @@ signals:
     void ProcessSelected(ProcessId pid);
     // "Show Applications Only" was switched; the title shows it.
     void ShowAppsOnlyChanged();
+    // The number of processes or of the shown ones changed (CountText).
+    void CountsChanged();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -86,10 +114,19 @@ protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void SelectLastRow();
     void SelectOnly(int row);
+    // The rows of these processes selected, the first as the current row.
+    void SelectKeys(const std::vector<ProcessKey>& keys);
+    // Runs a change of the shown rows (filter, tree, folds) and carries the selection over it.
+    void ChangeDisplay(const std::function<void()>& change);
+    bool ArrowHit(const QPoint& pos, int* row) const;
+    void RestoreViewState();
     void OnDoubleClicked(const QModelIndex& index);
     void UpdateMenuStates(QMenu& menu);
 
@@ -101,6 +138,11 @@ private:
     CProcessCommands m_commands;
     int m_pendingRow = -1;
     bool m_filling = false;
+    // The selection (current first) while the filter or a fold hides its current process.
+    std::vector<ProcessKey> m_parked;
+    // The start-up's two selected rows stand; cleared by the user's first selection.
+    bool m_startupSelection = false;
+    QLineEdit* m_filterEdit = nullptr;
     QBasicTimer m_selectionTimer;
     CCommandRouter* m_router = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "CreateProcessDialog.h"
 #include "CustomToolBar.h"
@@ -23,6 +24,7 @@
 #include "MenuStyle.h"
 #include "MenuTip.h"
 #include "ModulesBar.h"
+#include "ProcessFilterEdit.h"
 #include "ProcessView.h"
 #include "Settings.h"
 #include "ThreadsBar.h"
@@ -66,7 +68,15 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
 
     m_view = new CProcessView(GetProcessEnum(), GetModuleEnum(), GetSettings(), this);
     m_view->SetCommandRouter(m_router);
-    setCentralWidget(m_view);
+    // The filter field sits above the list.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_filter = new CProcessFilterEdit(*m_view, central);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_view);
+    setCentralWidget(central);
     connect(m_view, &CProcessView::ShowAppsOnlyChanged, this, &CMainFrame::UpdateMainTitle);
     m_view->Model().SetTipProvider([](const QString& path) {
         return QString::fromStdString(
@@ -207,6 +217,13 @@ void CMainFrame::CreateStatusBar()
         bar->addPermanentWidget(label);
         return label;
     };
+    // The process count has a pane of its own, before the lock keys.
+    m_count = new QLabel(bar);
+    m_count->setObjectName(QStringLiteral("ProcessCountPane"));
+    m_count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addPermanentWidget(m_count);
+    connect(m_view, &CProcessView::CountsChanged, m_count,
+            [this] { m_count->setText(m_view->CountText()); });
     m_caps = indicator("CAP");
     m_num = indicator("NUM");
     m_scroll = indicator("SCRL");

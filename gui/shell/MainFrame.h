@@ -8,6 +8,7 @@
 
 class CFilesBar;
 class CModulesBar;
+class CProcessFilterEdit;
 class CProcessView;
 class CThreadsBar;
 class CListBar;
@@ -31,6 +32,9 @@ public:
     ~CMainFrame() override;
 
     CProcessView* FindProcessView() const { return m_view; }
+    CProcessFilterEdit* FilterEdit() const { return m_filter; }
+    // The status bar's pane with the process count.
+    QLabel* CountPane() const { return m_count; }
     CModulesBar* ModulesBar() const { return m_modulesBar; }
     CThreadsBar* ThreadsBar() const { return m_threadsBar; }
     CFilesBar* FilesBar() const { return m_filesBar; }
@@ -76,6 +80,8 @@ private:
     CCommandTarget& m_application;
     CCommandRouter* m_router = nullptr;
     CProcessView* m_view = nullptr;
+    CProcessFilterEdit* m_filter = nullptr;
+    QLabel* m_count = nullptr;
     CModulesBar* m_modulesBar = nullptr;
     CThreadsBar* m_threadsBar = nullptr;
     CFilesBar* m_filesBar = nullptr;

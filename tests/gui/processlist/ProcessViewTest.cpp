@@ -8,23 +8,30 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
+#include "ColumnChooser.h"
 #include "HeaderArrowPixels.h"
 #include "ListCommands.h"
 #include "ModulesBar.h"
+#include "ProcessFilterEdit.h"
 #include "ProcessView.h"
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"
 #include "TestChild.h"
 #include "ThreadsBar.h"
+#include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/ModuleEnum.h"
@@ -50,12 +57,13 @@ public:
     }
     ~FakeProc() { fs::remove_all(m_root); }
 
-    void Add(int pid, const std::string& name, int threads, std::uint64_t start, int nice = 0)
+    void Add(int pid, const std::string& name, int threads, std::uint64_t start, int nice = 0,
+             int ppid = 1)
     {
         const fs::path dir = m_root / std::to_string(pid);
         fs::create_directories(dir);
         std::ofstream(dir / "stat")
-            << pid << " (" << name << ") S 1 " << pid << " " << pid
+            << pid << " (" << name << ") S " << ppid << " " << pid << " " << pid
             << " 0 -1 4194560 0 0 0 0 0 0 0 0 20 " << nice << " " << threads << " 0 " << start
             << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n";
         fs::remove(dir / "exe");
@@ -99,6 +107,8 @@ protected:
         // The sort state of an earlier test must not leak into this one.
         WriteSettingDword(QStringLiteral("KesSortCol"), 0);
         WriteSettingDword(QStringLiteral("KesSortOrder"), 1);
+        WriteSettingDword(QStringLiteral("KesHiddenCols"), CProcessView::DefaultHiddenColumns());
+        WriteSettingDword(QStringLiteral("KesTreeView"), 0);
         GetSettings().showAppsOnly = 0;
         proc.Add(10, "alpha", 1, 100);
         proc.Add(20, "charlie", 4, 200);
@@ -362,7 +372,13 @@ TEST_F(ProcessViewTest, FittedColumnsHoldTheirWidestCell)
     for (const bool grid : {false, true}) {
         view->SetGridLines(grid);
         view->Refill();
-        for (int c = 0; c + 1 < h->count(); ++c) {
+        // Hidden columns take no width; the last shown one is stretched.
+        int last = h->count() - 1;
+        while (last > 0 && h->isSectionHidden(last))
+            --last;
+        for (int c = 0; c < last; ++c) {
+            if (h->isSectionHidden(c))
+                continue;
             const int cells = list->sizeHintForColumn(c);
             EXPECT_GE(h->sectionSize(c), cells)
                 << "column " << c << (grid ? " with" : " without") << " grid lines";
@@ -559,6 +575,384 @@ class IconWindows : public FakeWindows {
 public:
     WindowIcon GetWindowIcon(WindowId, std::uint32_t) override { return {1, 1, {0xFF102030u}}; }
 };
+
+// The column chooser, the filter, the tree and the extended selection.
+
+// The columns the header shows, in its order.
+std::vector<int> ShownColumns(const QHeaderView& h)
+{
+    std::vector<int> out;
+    for (int v = 0; v < h.count(); ++v)
+        if (!h.isSectionHidden(h.logicalIndex(v)))
+            out.push_back(h.logicalIndex(v));
+    return out;
+}
+
+QAction* ColumnAction(QMenu& menu, int column)
+{
+    for (QAction* a : menu.actions())
+        if (a->data().toInt() == column)
+            return a;
+    return nullptr;
+}
+
+TEST_F(ProcessViewTest, ColumnChooserShowsHidesAndSurvivesARestart)
+{
+    view->show();
+    view->InitialUpdate();
+    QHeaderView* h = view->horizontalHeader();
+    const int pid = ColumnIndex(ProcessColumn::ColPid);
+    const int cpu = ColumnIndex(ProcessColumn::ColCpu);
+    const int path = ColumnIndex(ProcessColumn::ColPath);
+    // The default: the seed's eight and the PID.
+    std::vector<int> seedAndPid(kSeedProcessColumnCount + 1);
+    std::iota(seedAndPid.begin(), seedAndPid.end(), 0);
+    EXPECT_EQ(ShownColumns(*h), seedAndPid);
+    EXPECT_EQ(VisibleListColumns(*view), seedAndPid);
+
+    // The menu lists every column, checked while shown.
+    std::unique_ptr<QMenu> menu(view->BuildColumnMenu());
+    ASSERT_EQ(menu->actions().size(), ColumnIndex(ProcessColumn::ProcessColumnCount));
+    for (QAction* a : menu->actions())
+        EXPECT_EQ(a->isChecked(), !h->isSectionHidden(a->data().toInt())) << a->data().toInt();
+    EXPECT_EQ(ColumnAction(*menu, path)->text(), QStringLiteral("Path"));
+    ColumnAction(*menu, cpu)->trigger();
+    ColumnAction(*menu, path)->trigger();
+    EXPECT_FALSE(h->isSectionHidden(cpu));
+    EXPECT_GT(h->sectionSize(cpu), 0);
+    EXPECT_TRUE(h->isSectionHidden(path));
+    // Fitting and stretching leave the hidden column out: the shown ones fill the width.
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->sectionSize(c);
+    EXPECT_EQ(sum, view->viewport()->width());
+    // What the header shows: no section of the hidden column on the screen, the shown one there.
+    EXPECT_EQ(h->sectionSize(path), 0);
+    EXPECT_GE(h->sectionViewportPosition(cpu), 0);
+    EXPECT_EQ(h->logicalIndexAt(h->sectionViewportPosition(ColumnIndex(ProcessColumn::ColModule)) +
+                                h->sectionSize(ColumnIndex(ProcessColumn::ColModule)) + 1),
+              ColumnIndex(ProcessColumn::ColParentProcess));
+
+    // Save and Copy hold what the user sees.
+    SelectRow(RowOf("bravo"));
+    const QByteArray saved = ListExportBytes(view->Model(), VisibleListColumns(*view));
+    const QList<QByteArray> lines = saved.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0].count('\t'), static_cast<qsizetype>(VisibleListColumns(*view).size()));
+    EXPECT_FALSE(saved.contains("/usr/bin/bravo"));
+    const QString copied = ListCopyText(*view, view->mapToGlobal(QPoint(-50, -50)));
+    const QStringList cells = copied.split(QLatin1Char('\t'));
+    EXPECT_EQ(cells.front(), QStringLiteral("bravo"));
+    EXPECT_EQ(cells[static_cast<qsizetype>(pid) - 1], QStringLiteral("30"));  // path left out
+    EXPECT_FALSE(copied.contains(QStringLiteral("/usr/bin")));
+
+    menu.reset();  // a child of the view
+    view.reset();  // saves
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
+    view->InitialUpdate();
+    h = view->horizontalHeader();
+    EXPECT_FALSE(h->isSectionHidden(cpu));
+    EXPECT_TRUE(h->isSectionHidden(path));
+    EXPECT_FALSE(h->isSectionHidden(pid));
+
+    // The last shown column cannot be hidden.
+    SetHiddenColumns(*view, ~(ColumnMask{1} << pid));
+    EXPECT_EQ(ShownColumns(*h), std::vector<int>{pid});
+    menu.reset(view->BuildColumnMenu());
+    EXPECT_FALSE(ColumnAction(*menu, pid)->isEnabled());
+    ColumnAction(*menu, pid)->trigger();
+    EXPECT_FALSE(h->isSectionHidden(pid));
+    EXPECT_FALSE(SetColumnShown(*view, pid, false));
+    // A mask hiding everything shows everything.
+    SetHiddenColumns(*view, ~ColumnMask{0});
+    EXPECT_EQ(h->hiddenSectionCount(), 0);
+}
+
+TEST_F(ProcessViewTest, AStoredSortStateWithoutHiddenColumnsGivesTheDefault)
+{
+    FlushSettings();
+    static QTemporaryDir fresh;  // outlives the test: the store stays there for later ones
+    ASSERT_TRUE(fresh.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, fresh.path());
+    ReopenSettingsStore();
+    WriteSettingDword(QStringLiteral("KesSortCol"), ColumnIndex(ProcessColumn::ColThreadsCount));
+    WriteSettingDword(QStringLiteral("KesSortOrder"), -1);
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
+    view->InitialUpdate();
+    EXPECT_EQ(HiddenColumns(*view), CProcessView::DefaultHiddenColumns());
+    EXPECT_FALSE(view->TreeView());
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColThreadsCount)), (V{"4", "2", "1"}));
+}
+
+TEST_F(ProcessViewTest, FilterAsYouTypeCountsAndEscClears)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    view->setParent(&window);
+    auto* edit = new CProcessFilterEdit(*view, &window);
+    layout->addWidget(edit);
+    layout->addWidget(view.get());
+    window.resize(900, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->InitialUpdate();
+    QApplication::processEvents();
+    EXPECT_EQ(view->CountText(), QStringLiteral("3 processes"));
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("Filter (Ctrl+L)"));
+
+    // Ctrl+L (the Filter command) and "/" in the list give the field the focus.
+    view->setFocus();
+    view->RunCommand(cmd::ID_FILTER);
+    EXPECT_TRUE(edit->hasFocus());
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Slash);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->text().isEmpty());
+
+    QTest::keyClicks(edit, QStringLiteral("BRA"));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo"}));
+    EXPECT_EQ(view->CountText(), QStringLiteral("1 of 3 processes"));
+    // Each searched cell: the path, the PID.
+    struct Case {
+        const char* text;
+        V rows;
+    };
+    for (const Case& c :
+         {Case{"usr/bin/ch", {"charlie"}}, Case{"20", {"charlie"}},
+          Case{"a", {"alpha", "bravo", "charlie"}}, Case{"zzz", {}}, Case{"normal", {}}}) {
+        edit->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), c.rows) << c.text;
+    }
+    EXPECT_EQ(view->CountText(), QStringLiteral("0 of 3 processes"));
+    // A refresh keeps filtering.
+    proc.Add(40, "normalizer", 1, 400);
+    view->Refill();
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"normalizer"}));
+    EXPECT_EQ(view->CountText(), QStringLiteral("1 of 4 processes"));
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->Model().rowCount(), 4);
+    EXPECT_EQ(view->CountText(), QStringLiteral("4 processes"));
+    view->setParent(nullptr);
+}
+
+TEST_F(ProcessViewTest, SelectionWaitsWhileTheFilterHidesItsProcess)
+{
+    view->InitialUpdate();
+    QApplication::processEvents();
+    SelectRow(RowOf("bravo"));
+    QTest::qWait(CProcessView::kSelectionSettleMs + 50);
+    QSignalSpy told(view.get(), &CProcessView::ProcessSelected);
+
+    view->SetFilterText(QStringLiteral("alp"));
+    // Nothing is selected while the selected process is not shown; the bars hear "none".
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_TRUE(view->GetSelectedKeys().empty());
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(Enabled(cmd::ID_KILL));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toUInt(), kNoProcess);
+    view->Refill();  // a refresh while it waits changes nothing
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+
+    view->SetFilterText(QString());
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    ASSERT_TRUE(told.wait(1000));
+    EXPECT_EQ(told.last().at(0).toUInt(), 30u);
+
+    // A selection of the user's own while the process waits replaces it.
+    view->SetFilterText(QStringLiteral("alp"));
+    SelectRow(RowOf("alpha"));
+    view->SetFilterText(QString());
+    EXPECT_EQ(view->GetSelectedPid(), 10u);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+
+    // A waiting process that ends is forgotten.
+    SelectRow(RowOf("bravo"));
+    view->SetFilterText(QStringLiteral("alp"));
+    proc.Remove(30);
+    view->Refill();
+    view->SetFilterText(QString());
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(ProcessViewTest, ExtendedSelectionKeysCurrentFirstAndKeptByProcess)
+{
+    view->show();
+    view->InitialUpdate();
+    QApplication::processEvents();
+    // The start-up's two rows stand for the current process alone.
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 2);
+    ASSERT_EQ(view->GetSelectedKeys().size(), 1u);
+    EXPECT_EQ(view->GetSelectedKeys()[0].pid, 20u);
+    // The next refresh keeps the current one alone.
+    view->Refill();
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view->GetSelectedPid(), 20u);
+
+    // Ctrl+click adds, Shift+click extends.
+    auto click = [&](const QString& name, Qt::KeyboardModifiers mods) {
+        const QRect r = view->visualRect(view->Model().index(RowOf(name), 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    click(QStringLiteral("alpha"), Qt::NoModifier);
+    click(QStringLiteral("charlie"), Qt::ControlModifier);
+    auto pids = [&] {
+        std::vector<ProcessId> out;
+        for (const ProcessKey& k : view->GetSelectedKeys())
+            out.push_back(k.pid);
+        return out;
+    };
+    EXPECT_EQ(pids(), (std::vector<ProcessId>{20, 10}));
+    EXPECT_EQ(view->GetSelectedPid(), 20u);
+    click(QStringLiteral("alpha"), Qt::ShiftModifier);
+    EXPECT_EQ(pids(), (std::vector<ProcessId>{10, 30, 20}));  // the others in display order
+
+    // A refresh keeps every selected process, and a new one among them stays unselected.
+    click(QStringLiteral("alpha"), Qt::NoModifier);
+    click(QStringLiteral("bravo"), Qt::ShiftModifier);
+    EXPECT_EQ(pids(), (std::vector<ProcessId>{30, 10}));
+    proc.Add(15, "baker", 1, 150);  // sorts between alpha and bravo
+    view->Refill();
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)),
+              (V{"alpha", "baker", "bravo", "charlie"}));
+    EXPECT_EQ(pids(), (std::vector<ProcessId>{30, 10}));
+    EXPECT_FALSE(view->selectionModel()->isRowSelected(RowOf("baker"), {}));
+
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->GetSelectedKeys().size(), 4u);
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+}
+
+TEST_F(ProcessViewTest, TreeShowsChildrenUnderParentsSortedAndFolded)
+{
+    // alpha(10) has bravo(30) and charlie(20), charlie has delta(40); echo's parent is not
+    // listed, and foxtrot's parent id belongs to a process that started after it (reused).
+    proc.Add(20, "charlie", 4, 200, 0, 10);
+    proc.Add(30, "bravo", 2, 300, 0, 10);
+    proc.Add(40, "delta", 1, 400, 0, 20);
+    proc.Add(50, "echo", 1, 500, 0, 99);
+    proc.Add(60, "foxtrot", 1, 100, 0, 40);
+    view->resize(900, 400);
+    view->show();
+    view->InitialUpdate();
+    view->RunCommand(cmd::ID_TREE_VIEW);
+    ASSERT_TRUE(view->TreeView());
+    CCmdUI ui;
+    ASSERT_TRUE(view->QueryCommand(cmd::ID_TREE_VIEW, ui));
+    EXPECT_EQ(ui.Check(), 1);
+    const int module = ColumnIndex(ProcessColumn::ColModule);
+    auto depths = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < view->Model().rowCount(); ++r)
+            out.push_back(view->Model().RowAt(r).record.depth);
+        return out;
+    };
+    EXPECT_EQ(Column(module), (V{"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"}));
+    EXPECT_EQ(depths(), (std::vector<int>{0, 1, 1, 2, 0, 0}));
+    // Sorting sorts siblings.
+    view->horizontalHeader()->sectionClicked(module);
+    EXPECT_EQ(Column(module), (V{"foxtrot", "echo", "alpha", "charlie", "delta", "bravo"}));
+    view->horizontalHeader()->sectionClicked(module);
+
+    // The arrow: drawn beside a parent, not beside a leaf; the content moves right by depth.
+    view->selectionModel()->clear();
+    QApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    auto darkIn = [&](int row, int depth) {
+        const QRect box = TreeArrowRect(view->visualRect(view->Model().index(row, module)), depth);
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(shot.pixel(x * shot.width() / view->viewport()->width(),
+                                         y * shot.height() / view->viewport()->height())) < 100;
+        return dark;
+    };
+    EXPECT_GT(darkIn(RowOf("alpha"), 0), 4);
+    EXPECT_EQ(darkIn(RowOf("bravo"), 1), 0);
+    EXPECT_GT(darkIn(RowOf("charlie"), 1), 4);
+    EXPECT_EQ(view->Model().index(RowOf("delta"), module).data(kCellIndentRole).toInt(),
+              3 * kTreeIndentPx);
+    EXPECT_EQ(view->Model().index(RowOf("delta"), 1).data(kCellIndentRole).toInt(), 0);
+
+    // A click on charlie's arrow folds it; the fold survives refreshes; Right unfolds it.
+    const QRect charlieCell = view->visualRect(view->Model().index(RowOf("charlie"), module));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      TreeArrowRect(charlieCell, 1).center());
+    EXPECT_EQ(Column(module), (V{"alpha", "bravo", "charlie", "echo", "foxtrot"}));
+    proc.Add(41, "delta2", 1, 410, 0, 20);
+    view->Refill();
+    view->Refill();
+    EXPECT_EQ(Column(module), (V{"alpha", "bravo", "charlie", "echo", "foxtrot"}));
+    SelectRow(RowOf("charlie"));
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(Column(module),
+              (V{"alpha", "bravo", "charlie", "delta", "delta2", "echo", "foxtrot"}));
+    // Left folds it again, and Left on a folded row goes to the parent.
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->Model().rowCount(), 5);
+    EXPECT_EQ(view->GetSelectedPid(), 20u);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->GetSelectedPid(), 10u);
+
+    // A selected row folded away waits like a filtered one.
+    QTest::keyClick(view.get(), Qt::Key_Left);  // folds alpha
+    EXPECT_EQ(Column(module), (V{"alpha", "echo", "foxtrot"}));
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    SelectRow(RowOf("bravo"));
+    view->SetRowCollapsed(RowOf("alpha"), true);
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    view->SetRowCollapsed(RowOf("alpha"), false);
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+
+    // With a filter the matches show with their ancestors, unfolded.
+    view->SetRowCollapsed(RowOf("charlie"), true);
+    view->SetFilterText(QStringLiteral("delta2"));
+    EXPECT_EQ(Column(module), (V{"alpha", "charlie", "delta2"}));
+    EXPECT_EQ(view->CountText(), QStringLiteral("1 of 7 processes"));
+    EXPECT_EQ(view->Model().index(0, module).data(CProcessModel::kTreeArrowRole).toInt(),
+              static_cast<int>(CProcessModel::TreeArrow::None));
+    EXPECT_FALSE(view->SetRowCollapsed(0, true));
+    view->SetFilterText(QString());
+    EXPECT_EQ(Column(module), (V{"alpha", "bravo", "charlie", "echo", "foxtrot"}));
+
+    // The toggle is saved; flat again shows every row in sort order.
+    view.reset();
+    view = std::make_unique<CProcessView>(*enumerator, GetModuleEnum(), GetSettings());
+    view->InitialUpdate();
+    EXPECT_TRUE(view->TreeView());
+    view->RunCommand(cmd::ID_TREE_VIEW);
+    EXPECT_EQ(Column(module),
+              (V{"alpha", "bravo", "charlie", "delta", "delta2", "echo", "foxtrot"}));
+    EXPECT_EQ(depths(), (std::vector<int>(7, 0)));
+}
+
+TEST(ProcessViewMenus, TreeViewAndFilterHaveTheirItemsAndShortcut)
+{
+    const Menu* menu = FindMenu(128);
+    ASSERT_NE(menu, nullptr);
+    auto has = [&](const char* popup, cmd::Id id) {
+        for (const MenuItem& p : menu->popups)
+            if (std::string(p.text) == popup)
+                for (const MenuItem& item : p.items)
+                    if (item.id == id)
+                        return true;
+        return false;
+    };
+    EXPECT_TRUE(has("&View", cmd::ID_TREE_VIEW));
+    EXPECT_TRUE(has("&Edit", cmd::ID_FILTER));
+    bool ctrlL = false;
+    for (const Accelerator& a : MainAccelerators())
+        ctrlL = ctrlL || (std::string(a.keys) == "Ctrl+L" && a.id == cmd::ID_FILTER);
+    EXPECT_TRUE(ctrlL);
+    EXPECT_EQ(TipOf(LoadString(cmd::ID_TREE_VIEW)), "Tree View");
+    EXPECT_FALSE(PromptOf(LoadString(cmd::ID_FILTER)).empty());
+}
 
 TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
 {

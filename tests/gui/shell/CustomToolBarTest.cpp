@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the customizable toolbar (removing, customizing, stored layouts, drop-downs) and the
-// frame's View menu, its bars' layout and minimizing.
+// frame's View menu, its bars' layout and minimizing, the filter field and the process count.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,8 @@
 #include "CustomToolBar.h"
 #include "KesDoc.h"
 #include "MainFrame.h"
+#include "ProcessFilterEdit.h"
+#include "ProcessView.h"
 #include "Settings.h"
 #include "TrayIcon.h"
 #include "res/MenuTables.h"
@@ -284,6 +288,41 @@ TEST_F(FrameFixture, AHiddenFilesBarStaysHiddenAfterRestart)
     EXPECT_EQ(frame->Router().QueryState(cmd::ID_VIEW_FILES).Check(), 0);
     ASSERT_TRUE(frame->Router().Execute(cmd::ID_VIEW_FILES));
     EXPECT_TRUE(bar("FilesBar")->isVisible());
+}
+
+TEST_F(FrameFixture, FilterFieldAboveTheListAndTheCountInItsOwnPane)
+{
+    CProcessView* view = frame->FindProcessView();
+    view->InitialUpdate();
+    CProcessFilterEdit* edit = frame->FilterEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_LT(edit->mapTo(frame.get(), QPoint(0, 0)).y(),
+              view->mapTo(frame.get(), QPoint(0, 0)).y());
+    QLabel* pane = frame->CountPane();
+    ASSERT_NE(pane, nullptr);
+    const int total = view->Model().TotalCount();
+    EXPECT_EQ(pane->text(), QStringLiteral("%1 processes").arg(total));
+
+    // Ctrl+L goes through the route to the field; what it holds filters the list.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("no-such-process-kestrum"));
+    EXPECT_EQ(view->Model().rowCount(), 0);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^0 of \\d+ processes$")).match(pane->text()).hasMatch())
+        << pane->text().toStdString();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(pane->text(), QStringLiteral("%1 processes").arg(view->Model().TotalCount()));
+    // The View menu's Tree View switches the list to the tree.
+    ASSERT_TRUE(frame->Router().Execute(cmd::ID_TREE_VIEW));
+    EXPECT_TRUE(view->TreeView());
+    EXPECT_EQ(frame->Router().QueryState(cmd::ID_TREE_VIEW).Check(), 1);
+    ASSERT_TRUE(frame->Router().Execute(cmd::ID_TREE_VIEW));
+    EXPECT_FALSE(view->TreeView());
 }
 
 TEST_F(FrameFixture, MinimizingWithoutATrayKeepsTheWindow)
