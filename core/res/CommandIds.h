@@ -35,6 +35,21 @@ inline constexpr Id ID_EXTERNAL_VIEWERS = 32805;
 inline constexpr Id ID_CUSTOMIZE_KEYBOARD = 32806;
 inline constexpr Id ID_SUPPORT = 32808;
 inline constexpr Id ID_FORUM = 32809;
+// Send Signal: one command per offered signal, in menu order (sysinfo/ProcessSignals.h).
+inline constexpr Id ID_SIGNAL_TERM = 33100;
+inline constexpr Id ID_SIGNAL_HUP = 33101;
+inline constexpr Id ID_SIGNAL_INT = 33102;
+inline constexpr Id ID_SIGNAL_QUIT = 33103;
+inline constexpr Id ID_SIGNAL_USR1 = 33104;
+inline constexpr Id ID_SIGNAL_USR2 = 33105;
+inline constexpr Id ID_SIGNAL_STOP = 33106;
+inline constexpr Id ID_SIGNAL_CONT = 33107;
+inline constexpr Id ID_SIGNAL_KILL = 33108;
+inline constexpr Id ID_SIGNAL_FIRST = ID_SIGNAL_TERM;
+inline constexpr Id ID_SIGNAL_LAST = ID_SIGNAL_KILL;
+// Stop and continue a whole process (SIGSTOP, SIGCONT).
+inline constexpr Id ID_SUSPEND_PROCESS = 33110;
+inline constexpr Id ID_RESUME_PROCESS = 33111;
 inline constexpr Id ID_VIEWER_FIRST = 40000;
 inline constexpr Id ID_VIEWER_LAST = 40100;
 inline constexpr Id ID_FILE_NEW = 57600;

@@ -29,6 +29,23 @@ std::vector<MenuItem> RateItems(bool lowerCaseBelow)
             C(ID_RATE_LOWEST, "Lowest")};
 }
 
+// The Send Signal submenu: each offered signal with its number.
+std::vector<MenuItem> SignalItems()
+{
+    return {C(ID_SIGNAL_TERM, "&TERM (15)"), C(ID_SIGNAL_HUP, "&HUP (1)"),
+            C(ID_SIGNAL_INT, "&INT (2)"),    C(ID_SIGNAL_QUIT, "&QUIT (3)"),
+            C(ID_SIGNAL_USR1, "USR&1 (10)"), C(ID_SIGNAL_USR2, "USR&2 (12)"),
+            C(ID_SIGNAL_STOP, "&STOP (19)"), C(ID_SIGNAL_CONT, "&CONT (18)"),
+            C(ID_SIGNAL_KILL, "&KILL (9)")};
+}
+
+// The acts on the selected processes besides Kill and Notify.
+std::vector<MenuItem> ProcessActItems()
+{
+    return {P("Send Si&gnal", SignalItems()), C(ID_SUSPEND_PROCESS, "S&uspend Process"),
+            C(ID_RESUME_PROCESS, "Resu&me Process")};
+}
+
 std::map<std::uint32_t, Menu> BuildMenus()
 {
     std::map<std::uint32_t, Menu> m;
@@ -40,7 +57,13 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_FILE_PRINT, "&Print…\tCtrl+P"), C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
             C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
             C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
-         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
+         P("&Edit",
+           [] {
+               std::vector<MenuItem> items{C(ID_EDIT_COPY, "Copy\tCtrl+C"), S()};
+               for (MenuItem& item : ProcessActItems())
+                   items.push_back(std::move(item));
+               return items;
+           }()),
          P("&View",
            {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
             C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
@@ -54,11 +77,18 @@ std::map<std::uint32_t, Menu> BuildMenus()
                      C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
                      C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
     m[136] = {136, {P("", {C(ID_APP_EXIT, "E&xit"), S(), C(ID_RESTORE, "Restore")})}};
-    m[137] = {
-        137,
-        {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
-                C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel"), S(),
-                P("Update Timeout", RateItems(true)), S(), C(ID_AUTO_UPDATE, "Auto Update")})}};
+    m[137] = {137, {P("", [] {
+                  std::vector<MenuItem> items{C(ID_REFRESH, "Refresh\tCtrl+N"),
+                                              C(ID_PROPERTIES, "Properties…"), S(),
+                                              C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel")};
+                  for (MenuItem& item : ProcessActItems())
+                      items.push_back(std::move(item));
+                  for (MenuItem& item :
+                       std::vector<MenuItem>{S(), P("Update Timeout", RateItems(true)), S(),
+                                             C(ID_AUTO_UPDATE, "Auto Update")})
+                      items.push_back(std::move(item));
+                  return items;
+              }())}};
     std::vector<MenuItem> rates = RateItems(false);
     rates.push_back(S());
     rates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
