@@ -173,6 +173,7 @@ constexpr Entry kStrings[] = {
     {ids::IDS_KILL_FALLBACK, "Kill it if it has not ended after"},
     {ids::IDS_KILL_FALLBACK_UNIT, " seconds"},
     {ids::IDS_KILL_NO_COMMAND_LINE, "(no command line)"},
+    {ids::IDS_KILL_PROMPT_NO_NAME, "End process %u?"},
     {ids::IDS_CONFIRM_SIGNAL_ONE, "Send %s to this process?"},
     {ids::IDS_CONFIRM_SIGNAL_MANY, "Send %s to these %u processes?"},
     {ids::IDS_CONFIRM_SUSPEND_ONE, "Suspend this process?"},

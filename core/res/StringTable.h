@@ -118,6 +118,7 @@ inline constexpr std::uint32_t IDS_KILL_END = 62711;
 inline constexpr std::uint32_t IDS_KILL_FALLBACK = 62712;
 inline constexpr std::uint32_t IDS_KILL_FALLBACK_UNIT = 62713;
 inline constexpr std::uint32_t IDS_KILL_NO_COMMAND_LINE = 62714;
+inline constexpr std::uint32_t IDS_KILL_PROMPT_NO_NAME = 62715;
 inline constexpr std::uint32_t IDS_CONFIRM_SIGNAL_ONE = 62720;
 inline constexpr std::uint32_t IDS_CONFIRM_SIGNAL_MANY = 62721;
 inline constexpr std::uint32_t IDS_CONFIRM_SUSPEND_ONE = 62722;

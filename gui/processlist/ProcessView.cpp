@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 #include "FileMenu.h"
 #include "FindModule.h"
 #include "GuiUtil.h"
@@ -171,6 +173,22 @@ ProcessKey CProcessView::GetSelectedKey() const
 {
     const int row = SelectedRow();
     return row >= 0 ? m_model.RowAt(row).record.key : ProcessKey{};
+}
+
+std::vector<ProcessKey> CProcessView::GetSelectedKeys() const
+{
+    std::vector<ProcessKey> keys;
+    const int current = SelectedRow();
+    if (current >= 0)
+        keys.push_back(m_model.RowAt(current).record.key);
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (index.row() != current && index.row() < m_model.rowCount())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        keys.push_back(m_model.RowAt(row).record.key);
+    return keys;
 }
 
 ProcessId CProcessView::GetSelectedPid() const

@@ -41,6 +41,10 @@ public:
     ProcessId GetSelectedPid() const;
     ProcessKey GetSelectedKey() const;
     QString GetSelectedPath() const;
+    // The processes of all selected rows, the current row's first (when it is selected), the
+    // others in row order; empty when no row is selected. Acts on "the selected processes"
+    // act on each of them.
+    std::vector<ProcessKey> GetSelectedKeys() const;
     // Marks (bold) the rows whose process has a module matching the template, scrolls to the
     // first, redraws; the number of marked rows. The modules bar's marking and Find Module.
     int MarkModule(const QString& pattern);
