@@ -50,6 +50,10 @@ static_assert(cmd::ID_SIGNAL_LAST - cmd::ID_SIGNAL_FIRST + 1 == kOfferedSignalCo
 std::vector<ActTarget> CProcessCommands::SelectedTargets() const
 {
     std::vector<ActTarget> targets;
+    // An act needs the current row among the selected ones: a focus row the user deselected
+    // (Ctrl+click) leaves the rest selected, but the user's last word was about that row.
+    if (m_view.SelectedRow() < 0)
+        return targets;
     const CProcessModel& model = m_view.Model();
     for (const ProcessKey& key : m_view.GetSelectedKeys()) {
         const int row = model.FindKey(CProcessModel::KeyOf(key));
@@ -142,12 +146,12 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_FIND_MODULE: return true;
     case cmd::ID_SHOW_APPS_ONLY: ui.SetCheck(m_settings.showAppsOnly != 0); return true;
     case cmd::ID_KILL:
-        ui.Enable(!m_view.GetSelectedKeys().empty() && !SelectedIsKernelPseudoProcess());
+        ui.Enable(m_view.SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
         return true;
     case cmd::ID_NOTIFY: {
         bool any = false;
-        for (const ProcessKey& key : m_view.GetSelectedKeys())
-            if ((any = m_processes.CanRequestClose(key.pid)))
+        for (const ActTarget& t : SelectedTargets())
+            if ((any = m_processes.CanRequestClose(t.process.pid)))
                 break;
         ui.Enable(any);
         return true;
@@ -158,8 +162,7 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
             // The program does not stop or kill itself: nothing here could continue it, and a
             // kill would lose its settings.
             const bool fatalToSelf = signal == kSignalStop || signal == kSignalKill;
-            ui.Enable(!m_view.GetSelectedKeys().empty() &&
-                      !(fatalToSelf && SelectionHasOwnProcess()));
+            ui.Enable(m_view.SelectedRow() >= 0 && !(fatalToSelf && SelectionHasOwnProcess()));
             return true;
         }
         if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {

@@ -23,7 +23,8 @@ class QPrinter;
 // refill the view afterwards; the view itself only shows the list and its selection.
 //
 // Kill, Notify, the signals, Suspend, Resume and the priority act on every selected row, each
-// keyed to the identity its row showed, so a process that ended meanwhile and whose id went to
+// keyed to the identity its row showed (while the current row is one of them: a focus row the
+// user deselected leaves no act), so a process that ended meanwhile and whose id went to
 // another is skipped (its act fails with "no such process"). Kill asks in the Kill dialog, which
 // lists the processes when there are several; the signals, Suspend and Resume ask in one
 // confirmation listing them, a priority change for several rows too. Failures are summed up in
