@@ -39,7 +39,7 @@ std::string ProcessFailureReason(int error)
     case EACCES: return "permission denied";
     case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
     case EALREADY: return "the process has ended and waits for its parent to collect it";
-    case ENOTSUP: return "a kernel thread cannot be ended";
+    case ENOTSUP: return "a kernel thread takes no signals";
     case EDESTADDRREQ: return "none of its windows takes a close request";
     default: {
         std::string text = GetSystemErrorText(error);
