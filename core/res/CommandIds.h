@@ -35,6 +35,8 @@ inline constexpr Id ID_EXTERNAL_VIEWERS = 32805;
 inline constexpr Id ID_CUSTOMIZE_KEYBOARD = 32806;
 inline constexpr Id ID_SUPPORT = 32808;
 inline constexpr Id ID_FORUM = 32809;
+inline constexpr Id ID_VIEWER_FIRST = 40000;
+inline constexpr Id ID_VIEWER_LAST = 40100;
 // Send Signal: one command per offered signal, in menu order (sysinfo/ProcessSignals.h).
 inline constexpr Id ID_SIGNAL_TERM = 33100;
 inline constexpr Id ID_SIGNAL_HUP = 33101;
@@ -50,8 +52,6 @@ inline constexpr Id ID_SIGNAL_LAST = ID_SIGNAL_KILL;
 // Stop and continue a whole process (SIGSTOP, SIGCONT).
 inline constexpr Id ID_SUSPEND_PROCESS = 33110;
 inline constexpr Id ID_RESUME_PROCESS = 33111;
-inline constexpr Id ID_VIEWER_FIRST = 40000;
-inline constexpr Id ID_VIEWER_LAST = 40100;
 inline constexpr Id ID_FILE_NEW = 57600;
 inline constexpr Id ID_FILE_OPEN = 57601;  // Create Process
 inline constexpr Id ID_FILE_SAVE = 57603;

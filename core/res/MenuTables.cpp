@@ -3,6 +3,7 @@
 #include "res/MenuTables.h"
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -57,13 +58,7 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_FILE_PRINT, "&Print…\tCtrl+P"), C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
             C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
             C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
-         P("&Edit",
-           [] {
-               std::vector<MenuItem> items{C(ID_EDIT_COPY, "Copy\tCtrl+C"), S()};
-               for (MenuItem& item : ProcessActItems())
-                   items.push_back(std::move(item));
-               return items;
-           }()),
+         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C")}),
          P("&View",
            {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"), S(),
             C(ID_AUTO_UPDATE, "Auto Update"), C(ID_AUTO_RESIZE, "Auto Resize"),
@@ -76,6 +71,14 @@ std::map<std::uint32_t, Menu> BuildMenus()
          P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(), C(ID_SEND_EMAIL, "Send Email…"),
                      C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
                      C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
+    // The Edit menu: the acts on the selected processes below Copy.
+    for (MenuItem& popup : m[128].popups) {
+        if (std::string_view(popup.text) != "&Edit")
+            continue;
+        popup.items.push_back(S());
+        for (MenuItem& item : ProcessActItems())
+            popup.items.push_back(std::move(item));
+    }
     m[136] = {136, {P("", {C(ID_APP_EXIT, "E&xit"), S(), C(ID_RESTORE, "Restore")})}};
     m[137] = {137, {P("", [] {
                   std::vector<MenuItem> items{C(ID_REFRESH, "Refresh\tCtrl+N"),
