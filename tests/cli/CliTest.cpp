@@ -403,7 +403,7 @@ TEST(Cli, SignalByNameOrNumberReachesTheChild)
 {
     const std::string log = "/tmp/kes-cli-signals-" + std::to_string(::getpid());
     {
-        TestChild child({"--signal-log", log});
+        TestChild child = TestChild::Program({SignalChildPath(), "--signal-log", log}, true);
         const std::string pid = std::to_string(child.pid());
         std::string expected;
         for (const auto& [text, number] : std::vector<std::pair<std::string, int>>{

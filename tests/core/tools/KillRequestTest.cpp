@@ -293,7 +293,7 @@ TEST(KillRequest, EndAsksTheProcessToExitAndKillsItAfterTheTimeOut)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(plain.Reap(2000));
 
-    TestChild stubborn({"--ignore-term", "1"});
+    TestChild stubborn = TestChild::Program({SignalChildPath(), "--ignore-term"}, true);
     params = HardKill(KeyOf(stubborn.pid()), true, "/bin/testchild");
     params.end = true;
     params.killAfterSeconds = 1;

@@ -297,19 +297,19 @@ TEST_F(ProcessActsTest, TheConfirmationCutsALongList)
 // ignores TERM.
 TEST_F(ProcessActsTest, KillDialogNamesTheProcessAndEndFallsBackToKill)
 {
-    TestChild child({"--ignore-term", "1", "--threads", "1\t\x1b[2J"});
+    TestChild child = TestChild::Program({SignalChildPath(), "--ignore-term", "1\t\x1b[2J"}, true);
     {
         CKillDialog dialog(KeyOf(child.pid()), Processes(), QString(), {-1, -1});
-        dialog.SetProcessName(QStringLiteral("kes-testchild"));
+        dialog.SetProcessName(QStringLiteral("kes-signalchild"));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("prompt"))->text().toStdString(),
-                  "End process kes-testchild (PID " + std::to_string(child.pid()) + ")?");
+                  "End process kes-signalchild (PID " + std::to_string(child.pid()) + ")?");
         // A long command line is cut in the middle; the tip holds all of it.
         const QLabel* details = dialog.findChild<QLabel*>(QStringLiteral("details"));
-        const std::string commandLine = TestChildPath() + " --ignore-term 1 --threads 1\\t\\x1b[2J";
+        const std::string commandLine = SignalChildPath() + " --ignore-term 1\\t\\x1b[2J";
         EXPECT_EQ(
             (details->toolTip().isEmpty() ? details->text() : details->toolTip()).toStdString(),
             commandLine);
-        EXPECT_TRUE(details->text().endsWith(QStringLiteral("--threads 1\\t\\x1b[2J")))
+        EXPECT_TRUE(details->text().endsWith(QStringLiteral("--ignore-term 1\\t\\x1b[2J")))
             << details->text().toStdString();
         ProcessKey stale = KeyOf(child.pid());
         stale.startTime += 1;
@@ -334,7 +334,7 @@ TEST_F(ProcessActsTest, KillDialogNamesTheProcessAndEndFallsBackToKill)
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join('|').toStdString();
     EXPECT_EQ(answers.seen.front().toStdString().substr(0, answers.seen.front().indexOf('\n')),
-              "KillDialog: End process kes-testchild (PID " + std::to_string(child.pid()) + ")?");
+              "KillDialog: End process kes-signalchild (PID " + std::to_string(child.pid()) + ")?");
     EXPECT_TRUE(WaitFor([&] { return Gone(child.pid()); }));
     EXPECT_GE(took, 0.95);
     EXPECT_LT(RowOfPid(*view, child.pid()), 0);

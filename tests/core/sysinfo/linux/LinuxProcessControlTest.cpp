@@ -402,7 +402,7 @@ private:
 TEST(ProcessSignalsControl, EachOfferedSignalReachesTheChildAndTermEndsIt)
 {
     TempPath log;
-    TestChild child({"--signal-log", log.str()});
+    TestChild child = TestChild::Program({SignalChildPath(), "--signal-log", log.str()}, true);
     const ProcessKey key = KeyOf(child.pid());
     // The ones the child catches arrive as themselves, and it goes on running.
     for (int signal : {kSignalUsr1, kSignalHup, kSignalUsr2, kSignalInt, kSignalQuit}) {
@@ -522,7 +522,7 @@ TEST(ProcessSignalsControl, AskToExitAndItsKillAfterTheTimeOut)
     }
     {
         // A process that ignores TERM: without the kill the wait runs out and it lives on...
-        TestChild child({"--ignore-term", "1"});
+        TestChild child = TestChild::Program({SignalChildPath(), "--ignore-term"}, true);
         const ProcessKey key = KeyOf(child.pid());
         errno = 0;
         EXPECT_FALSE(AskProcessToExit(key, 0, 1));
