@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "GuiUtil.h"
@@ -138,7 +139,10 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     m_fallbackSeconds = new QSpinBox(this);
     m_fallbackSeconds->setObjectName(QStringLiteral("fallbackSeconds"));
     m_fallbackSeconds->setRange(1, 600);
-    m_fallbackSeconds->setValue(kKillWaitSeconds);
+    // The time-out is the user's kill wait ("ProcessKillWait"); the spin box keeps a stored
+    // value inside its range.
+    m_fallbackSeconds->setValue(static_cast<int>(
+        std::min<std::uint32_t>(std::max<std::uint32_t>(GetSettings().killWait, 1), 600)));
     m_fallbackSeconds->setSuffix(QString::fromStdString(LoadString(ids::IDS_KILL_FALLBACK_UNIT)));
     m_fallbackSeconds->setEnabled(false);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -261,6 +265,7 @@ void CKillDialog::WriteSettings()
 {
     CSettings& s = GetSettings();
     s.waitForTermination = m_wait->isChecked() ? 1 : 0;
+    s.killWait = static_cast<std::uint32_t>(m_fallbackSeconds->value());
     s.reportOnFailedTerm = m_report->isChecked() ? 1 : 0;
 }
 

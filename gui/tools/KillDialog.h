@@ -24,8 +24,9 @@ class QSpinBox;
 // windows; enabled only when one of them can take one), Cancel, and the boxes "Wait process
 // termination" and "Report on fail" (the latter enabled only while the former is unchecked;
 // its value counts all the same). Kill and End are disabled for the program's own process. Both
-// boxes start from the settings and go back to them when the dialog is destroyed, whatever
-// closed it.
+// boxes and End's time-out (the kill wait, "ProcessKillWait") start from the settings and go
+// back to them when the dialog is destroyed, whatever closed it; the kill after the time-out is
+// off whenever the dialog opens.
 //
 // Kill, End and Notify start a kill request for the process identity the dialog was opened
 // with. Without the wait the request runs on a worker thread and the dialog closes at once

@@ -340,6 +340,32 @@ TEST_F(ProcessActsTest, KillDialogNamesTheProcessAndEndFallsBackToKill)
     EXPECT_LT(RowOfPid(*view, child.pid()), 0);
 }
 
+// End's time-out is the kill wait of the settings: it starts from there and goes back there;
+// the kill after it is off at every opening.
+TEST(KillDialogEnd, TheTimeOutIsTheStoredKillWait)
+{
+    const struct {
+        std::uint32_t stored;
+        int shown;
+    } cases[] = {{7, 7}, {0, 1}, {100000, 600}};
+    for (const auto& c : cases) {
+        GetSettings().killWait = c.stored;
+        CKillDialog dialog({1, 1}, Processes(), QString(), {-1, -1});
+        EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("fallbackSeconds"))->value(), c.shown)
+            << c.stored;
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("fallback"))->isChecked());
+    }
+    {
+        CKillDialog dialog({1, 1}, Processes(), QString(), {-1, -1});
+        dialog.findChild<QCheckBox*>(QStringLiteral("fallback"))->setChecked(true);
+        dialog.findChild<QSpinBox*>(QStringLiteral("fallbackSeconds"))->setValue(3);
+    }
+    EXPECT_EQ(GetSettings().killWait, 3u);
+    CKillDialog again({1, 1}, Processes(), QString(), {-1, -1});
+    EXPECT_FALSE(again.findChild<QCheckBox*>(QStringLiteral("fallback"))->isChecked());
+    GetSettings().killWait = 5;
+}
+
 // The program does not offer itself STOP, KILL or Suspend; TERM it may.
 TEST_F(ProcessActsTest, OwnProcessIsNotStoppedOrKilled)
 {
