@@ -10,6 +10,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <unordered_map>
+
 #include "FileProperties.h"
 #include "FindModuleDialog.h"
 #include "ListPrinter.h"
@@ -54,13 +56,25 @@ std::vector<ActTarget> CProcessCommands::SelectedTargets() const
     // (Ctrl+click) leaves the rest selected, but the user's last word was about that row.
     if (m_view.SelectedRow() < 0)
         return targets;
+    const std::vector<ProcessKey> keys = m_view.GetSelectedKeys();
+    // The names from the rows, looked up once for all of them.
     const CProcessModel& model = m_view.Model();
-    for (const ProcessKey& key : m_view.GetSelectedKeys()) {
-        const int row = model.FindKey(CProcessModel::KeyOf(key));
+    std::unordered_map<ProcessId, int> rowOfPid;
+    if (keys.size() > 1)
+        for (int row = 0; row < model.rowCount(); ++row)
+            rowOfPid.emplace(model.RowAt(row).record.key.pid, row);
+    for (const ProcessKey& key : keys) {
+        int row = -1;
+        if (keys.size() > 1) {
+            const auto it = rowOfPid.find(key.pid);
+            row = it == rowOfPid.end() ? -1 : it->second;
+        } else {
+            row = model.FindKey(CProcessModel::KeyOf(key));
+        }
+        const bool same = row >= 0 && model.RowAt(row).record.key == key;
         targets.push_back(
-            {key, row >= 0
-                      ? model.CellText(row, ColumnIndex(ProcessColumn::ColModule)).toStdString()
-                      : std::string()});
+            {key, same ? model.CellText(row, ColumnIndex(ProcessColumn::ColModule)).toStdString()
+                       : std::string()});
     }
     return targets;
 }
@@ -150,9 +164,10 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
         return true;
     case cmd::ID_NOTIFY: {
         bool any = false;
-        for (const ActTarget& t : SelectedTargets())
-            if ((any = m_processes.CanRequestClose(t.process.pid)))
-                break;
+        if (m_view.SelectedRow() >= 0)
+            for (const ProcessKey& key : m_view.GetSelectedKeys())
+                if ((any = m_processes.CanRequestClose(key.pid)))
+                    break;
         ui.Enable(any);
         return true;
     }
