@@ -177,10 +177,10 @@ ProcessKey CProcessView::GetSelectedKey() const
 
 std::vector<ProcessKey> CProcessView::GetSelectedKeys() const
 {
-    std::vector<ProcessKey> keys;
     const int current = SelectedRow();
-    if (current >= 0)
-        keys.push_back(m_model.RowAt(current).record.key);
+    if (current < 0)
+        return {};
+    std::vector<ProcessKey> keys{m_model.RowAt(current).record.key};
     std::vector<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
         if (index.row() != current && index.row() < m_model.rowCount())

@@ -40,11 +40,10 @@ public:
     // when none. Commands on "the selected process" act on it and only on it.
     ProcessId GetSelectedPid() const;
     ProcessKey GetSelectedKey() const;
-    QString GetSelectedPath() const;
-    // The processes of all selected rows, the current row's first (when it is selected), the
-    // others in row order; empty when no row is selected. Acts on "the selected processes"
-    // act on each of them.
+    // Every selected row's process, the current row's first, the others in row order; empty
+    // while the current row is not selected. Acts on "the selected processes" act on each.
     std::vector<ProcessKey> GetSelectedKeys() const;
+    QString GetSelectedPath() const;
     // Marks (bold) the rows whose process has a module matching the template, scrolls to the
     // first, redraws; the number of marked rows. The modules bar's marking and Find Module.
     int MarkModule(const QString& pattern);
