@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/ProcessControl.h"
 #include "sysinfo/ProcessEnum.h"
+#include "sysinfo/ProcessSignals.h"
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "tools/KillRequest.h"
@@ -45,6 +47,9 @@ const char kMainHelp[] =
     "  threads PID                  list the threads of a process\n"
     "  files PID                    list the open files of a process\n"
     "  find-module [--pid] TEMPLATE list the processes that have a matching module\n"
+    "  signal PID SIGNAL            send a signal to a process\n"
+    "  suspend PID                  stop every thread of a process (SIGSTOP)\n"
+    "  resume PID                   let a stopped process run again (SIGCONT)\n"
     "\n"
     "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
 
@@ -106,6 +111,27 @@ const char kFindModuleHelp[] =
     "a TEMPLATE with \"/\" after its first character is matched against full paths.\n"
     "\n"
     "  --pid   add a first column \"Process ID\"\n";
+
+const char kSignalHelp[] =
+    "Usage: kestrum-cli signal PID SIGNAL\n"
+    "\n"
+    "Sends SIGNAL to the process PID. SIGNAL is a name, with or without \"SIG\" and in any\n"
+    "case, or its number:\n"
+    "  TERM 15   ask the process to exit      HUP 1    hang up (many daemons reload)\n"
+    "  INT 2     interrupt, as Ctrl+C does    QUIT 3   quit with a core dump\n"
+    "  USR1 10   the program's own meaning    USR2 12  the program's own meaning\n"
+    "  STOP 19   stop every thread            CONT 18  continue a stopped process\n"
+    "  KILL 9    end the process at once\n";
+
+const char kSuspendHelp[] =
+    "Usage: kestrum-cli suspend PID\n"
+    "\n"
+    "Stops every thread of the process PID (SIGSTOP) until it is resumed; the process stays\n"
+    "stopped after this command exits.\n";
+
+const char kResumeHelp[] = "Usage: kestrum-cli resume PID\n"
+                           "\n"
+                           "Lets the stopped process PID run again (SIGCONT).\n";
 
 bool IsHelp(const char* arg)
 {
@@ -320,6 +346,52 @@ int Priority(int argc, char** argv)
     return 0;
 }
 
+// signal, suspend and resume: one signal to one process, keyed to the process the snapshot
+// found under the id. signal < 0: the command takes the signal as its second argument.
+int SendSignalCommand(const char* command, const char* help, int signal, int argc, char** argv)
+{
+    std::vector<const char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(help, stdout);
+            return 0;
+        }
+        args.push_back(argv[i]);
+    }
+    const std::size_t wanted = signal < 0 ? 2 : 1;
+    if (args.size() != wanted)
+        return Usage(StrFormat("%s: expected %s", command,
+                               wanted == 2 ? "a process id and a signal" : "a process id")
+                         .c_str(),
+                     help);
+    ProcessId pid = 0;
+    if (!ParsePid(args[0], pid))
+        return Usage(
+            StrFormat("%s: '%s' is not a process id", command, Shown(args[0]).c_str()).c_str(),
+            help);
+    if (signal < 0) {
+        const std::optional<int> parsed = ParseSignal(args[1]);
+        if (!parsed)
+            return Usage(
+                StrFormat("%s: '%s' is not a signal", command, Shown(args[1]).c_str()).c_str(),
+                help);
+        signal = *parsed;
+    }
+    ProcessKey key;
+    std::string name;
+    if (!FindProcess(pid, key, name)) {
+        std::fprintf(stderr, "kestrum-cli: %s %u: no such process\n", command, pid);
+        return kExitFailure;
+    }
+    if (!GetProcessEnum().SendSignal(key, signal)) {
+        const int error = errno;
+        std::fprintf(stderr, "kestrum-cli: %s %u (%s): %s\n", command, pid, Shown(name).c_str(),
+                     Reason(error).c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
 int WriteList(const std::vector<std::string>& headers,
               const std::vector<std::vector<std::string>>& rows)
 {
@@ -502,5 +574,11 @@ int main(int argc, char** argv)
         return Files(argc - 2, argv + 2);
     if (std::strcmp(command, "find-module") == 0)
         return FindModule(argc - 2, argv + 2);
+    if (std::strcmp(command, "signal") == 0)
+        return SendSignalCommand("signal", kSignalHelp, -1, argc - 2, argv + 2);
+    if (std::strcmp(command, "suspend") == 0)
+        return SendSignalCommand("suspend", kSuspendHelp, kSignalStop, argc - 2, argv + 2);
+    if (std::strcmp(command, "resume") == 0)
+        return SendSignalCommand("resume", kResumeHelp, kSignalCont, argc - 2, argv + 2);
     return Usage(StrFormat("unknown command '%s'", command).c_str(), kMainHelp);
 }

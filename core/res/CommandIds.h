@@ -42,6 +42,21 @@ inline constexpr Id ID_TREE_VIEW = 32840;
 inline constexpr Id ID_FILTER = 32841;
 inline constexpr Id ID_VIEWER_FIRST = 40000;
 inline constexpr Id ID_VIEWER_LAST = 40100;
+// Send Signal: one command per offered signal, in menu order (sysinfo/ProcessSignals.h).
+inline constexpr Id ID_SIGNAL_TERM = 33100;
+inline constexpr Id ID_SIGNAL_HUP = 33101;
+inline constexpr Id ID_SIGNAL_INT = 33102;
+inline constexpr Id ID_SIGNAL_QUIT = 33103;
+inline constexpr Id ID_SIGNAL_USR1 = 33104;
+inline constexpr Id ID_SIGNAL_USR2 = 33105;
+inline constexpr Id ID_SIGNAL_STOP = 33106;
+inline constexpr Id ID_SIGNAL_CONT = 33107;
+inline constexpr Id ID_SIGNAL_KILL = 33108;
+inline constexpr Id ID_SIGNAL_FIRST = ID_SIGNAL_TERM;
+inline constexpr Id ID_SIGNAL_LAST = ID_SIGNAL_KILL;
+// Stop and continue a whole process (SIGSTOP, SIGCONT).
+inline constexpr Id ID_SUSPEND_PROCESS = 33110;
+inline constexpr Id ID_RESUME_PROCESS = 33111;
 inline constexpr Id ID_FILE_NEW = 57600;
 inline constexpr Id ID_FILE_OPEN = 57601;  // Create Process
 inline constexpr Id ID_FILE_SAVE = 57603;

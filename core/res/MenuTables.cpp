@@ -3,6 +3,7 @@
 #include "res/MenuTables.h"
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +28,23 @@ std::vector<MenuItem> RateItems(bool lowerCaseBelow)
             C(ID_RATE_NORMAL, "Normal"),
             C(ID_RATE_BELOW_NORMAL, lowerCaseBelow ? "Below normal" : "Below Normal"),
             C(ID_RATE_LOWEST, "Lowest")};
+}
+
+// The Send Signal submenu: each offered signal with its number.
+std::vector<MenuItem> SignalItems()
+{
+    return {C(ID_SIGNAL_TERM, "&TERM (15)"), C(ID_SIGNAL_HUP, "&HUP (1)"),
+            C(ID_SIGNAL_INT, "&INT (2)"),    C(ID_SIGNAL_QUIT, "&QUIT (3)"),
+            C(ID_SIGNAL_USR1, "USR&1 (10)"), C(ID_SIGNAL_USR2, "USR&2 (12)"),
+            C(ID_SIGNAL_STOP, "&STOP (19)"), C(ID_SIGNAL_CONT, "&CONT (18)"),
+            C(ID_SIGNAL_KILL, "&KILL (9)")};
+}
+
+// The acts on the selected processes besides Kill and Notify.
+std::vector<MenuItem> ProcessActItems()
+{
+    return {P("Send Si&gnal", SignalItems()), C(ID_SUSPEND_PROCESS, "S&uspend Process"),
+            C(ID_RESUME_PROCESS, "Resu&me Process")};
 }
 
 std::map<std::uint32_t, Menu> BuildMenus()
@@ -54,12 +72,27 @@ std::map<std::uint32_t, Menu> BuildMenus()
          P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(), C(ID_SEND_EMAIL, "Send Email…"),
                      C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
                      C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
+    // The Edit menu: the acts on the selected processes below Copy.
+    for (MenuItem& popup : m[128].popups) {
+        if (std::string_view(popup.text) != "&Edit")
+            continue;
+        popup.items.push_back(S());
+        for (MenuItem& item : ProcessActItems())
+            popup.items.push_back(std::move(item));
+    }
     m[136] = {136, {P("", {C(ID_APP_EXIT, "E&xit"), S(), C(ID_RESTORE, "Restore")})}};
-    m[137] = {
-        137,
-        {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
-                C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel"), S(),
-                P("Update Timeout", RateItems(true)), S(), C(ID_AUTO_UPDATE, "Auto Update")})}};
+    m[137] = {137, {P("", [] {
+                  std::vector<MenuItem> items{C(ID_REFRESH, "Refresh\tCtrl+N"),
+                                              C(ID_PROPERTIES, "Properties…"), S(),
+                                              C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel")};
+                  for (MenuItem& item : ProcessActItems())
+                      items.push_back(std::move(item));
+                  for (MenuItem& item :
+                       std::vector<MenuItem>{S(), P("Update Timeout", RateItems(true)), S(),
+                                             C(ID_AUTO_UPDATE, "Auto Update")})
+                      items.push_back(std::move(item));
+                  return items;
+              }())}};
     std::vector<MenuItem> rates = RateItems(false);
     rates.push_back(S());
     rates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));

@@ -126,6 +126,29 @@ inline constexpr std::uint32_t IDS_PROP_PRODUCT_VERSION = 61632;
 inline constexpr std::uint32_t IDS_PROP_COMPANY = 61633;
 inline constexpr std::uint32_t IDS_PROP_COPYRIGHT = 61634;
 inline constexpr std::uint32_t IDS_BYTES_FORMAT = 61635;
+// Acts on the selected processes: the End choice of the Kill dialog, the confirmations of
+// signals, suspension and priority, and the summary of the failures.
+inline constexpr std::uint32_t IDS_ACT_AND_MORE = 62700;
+inline constexpr std::uint32_t IDS_ACT_FAILED_ONE = 62701;
+inline constexpr std::uint32_t IDS_ACT_FAILED_MANY = 62702;
+inline constexpr std::uint32_t IDS_ACT_ENDED = 62703;
+inline constexpr std::uint32_t IDS_ACT_SIGNALLED = 62704;
+inline constexpr std::uint32_t IDS_ACT_SUSPENDED = 62705;
+inline constexpr std::uint32_t IDS_ACT_RESUMED = 62706;
+inline constexpr std::uint32_t IDS_ACT_PRIORITY = 62707;
+inline constexpr std::uint32_t IDS_KILL_PROMPT_MANY = 62710;
+inline constexpr std::uint32_t IDS_KILL_END = 62711;
+inline constexpr std::uint32_t IDS_KILL_FALLBACK = 62712;
+inline constexpr std::uint32_t IDS_KILL_FALLBACK_UNIT = 62713;
+inline constexpr std::uint32_t IDS_KILL_NO_COMMAND_LINE = 62714;
+inline constexpr std::uint32_t IDS_KILL_PROMPT_NO_NAME = 62715;
+inline constexpr std::uint32_t IDS_CONFIRM_SIGNAL_ONE = 62720;
+inline constexpr std::uint32_t IDS_CONFIRM_SIGNAL_MANY = 62721;
+inline constexpr std::uint32_t IDS_CONFIRM_SUSPEND_ONE = 62722;
+inline constexpr std::uint32_t IDS_CONFIRM_SUSPEND_MANY = 62723;
+inline constexpr std::uint32_t IDS_CONFIRM_RESUME_ONE = 62724;
+inline constexpr std::uint32_t IDS_CONFIRM_RESUME_MANY = 62725;
+inline constexpr std::uint32_t IDS_CONFIRM_PRIORITY_MANY = 62726;
 }
 
 // The text of a string id; empty when the table has none.

@@ -22,6 +22,20 @@ bool TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds);
 bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds);
 // True when the process ends within the wait or cannot be opened (gone already).
 bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds);
+// Sends one of the offered signals (sysinfo/ProcessSignals.h) to the process; true when the
+// system took it. EINVAL: not an offered signal; ENOTSUP and EALREADY as above, since a kernel
+// thread ignores signals and a zombie has ended.
+bool SendProcessSignal(const ProcessKey& process, int signal);
+// Stops every thread of the process (SIGSTOP), and lets it run again (SIGCONT); as
+// SendProcessSignal.
+bool SuspendProcess(const ProcessKey& process);
+bool ResumeProcess(const ProcessKey& process);
+// Asks the process to exit (SIGTERM; a stopped process is continued so that it can). With
+// killAfterSeconds > 0 a process that has not ended within them is killed. With a wait, true
+// when the process ended within it (counted after the kill when there is one); without,
+// true when the signals were sent.
+bool AskProcessToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                      std::int32_t waitSeconds);
 // Gives every thread of the process the class; true when the main thread took it.
 bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass);
 // Reads the priority class of a process; 0 when it cannot be read.

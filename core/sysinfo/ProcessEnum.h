@@ -84,6 +84,14 @@ public:
     // Hard termination (polite false) or a close request to the process's windows (polite
     // true), waiting up to waitSeconds for the end. Sets errno when it returns false.
     virtual bool EndProcess(const ProcessKey& process, bool polite, std::int32_t waitSeconds) = 0;
+    // Sends one of the offered signals (sysinfo/ProcessSignals.h); STOP suspends and CONT
+    // resumes the whole process. Sets errno when it returns false.
+    virtual bool SendSignal(const ProcessKey& process, int signal) = 0;
+    // Asks the process to exit (SIGTERM), killing it when it has not ended within
+    // killAfterSeconds (> 0), then waiting up to waitSeconds for the end. Sets errno when it
+    // returns false.
+    virtual bool AskToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                           std::int32_t waitSeconds) = 0;
     virtual ProcessId Next() = 0;
     virtual ProcessId First() = 0;
     virtual ProcessId GetParentProcessId() = 0;

@@ -17,7 +17,11 @@ KillRequest MakeKillRequest(const KillRequestParams& params, CProcessEnum& proce
 {
     KillRequest r;
     r.polite = params.polite;
+    r.end = params.end;
+    r.killAfterSeconds = params.killAfterSeconds;
     r.process = params.process;
+    r.targets = params.targets;
+    r.reportMany = params.report;
     r.waitSeconds = kKillWaitSeconds;
     r.processes = &processes;
     r.reportText =
@@ -35,7 +39,7 @@ std::string ProcessFailureReason(int error)
     case EACCES: return "permission denied";
     case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
     case EALREADY: return "the process has ended and waits for its parent to collect it";
-    case ENOTSUP: return "a kernel thread cannot be ended";
+    case ENOTSUP: return "a kernel thread takes no signals";
     case EDESTADDRREQ: return "none of its windows takes a close request";
     default: {
         std::string text = GetSystemErrorText(error);
@@ -57,12 +61,50 @@ std::string KillFailureText(const std::string& reportText, int error)
            reason + ".";
 }
 
+namespace {
+
+bool EndOne(KillRequest& request, const ProcessKey& process)
+{
+    if (!request.processes)
+        return false;
+    if (request.end)
+        return request.processes->AskToExit(process, request.killAfterSeconds, request.waitSeconds);
+    return request.processes->EndProcess(process, request.polite, request.waitSeconds);
+}
+
+int RunManyKillRequest(KillRequest& request)
+{
+    const std::vector<ActFailure> failures =
+        ActOnEach(request.targets, [&](const ProcessKey& p) { return EndOne(request, p); });
+    CKillRequestHost* host = request.host.get();
+    if (failures.empty()) {
+        if (host && !host->DialogExists())
+            host->RefreshList();
+        return 0;
+    }
+    if (!host)
+        return 1;
+    // Some may have ended: the list shows which, whatever the report says.
+    if (failures.size() < request.targets.size() && !host->DialogExists())
+        host->RefreshList();
+    if (!request.reportMany) {
+        host->Beep();
+        return 1;
+    }
+    if (!host->ReportFailure(
+            FailureSummaryText(LoadString(ids::IDS_ACT_ENDED), request.targets.size(), failures)))
+        host->DisableReports();
+    return 1;
+}
+
+}  // namespace
+
 int RunKillRequest(KillRequest& request)
 {
+    if (!request.targets.empty())
+        return RunManyKillRequest(request);
     errno = 0;
-    const bool ended =
-        request.processes &&
-        request.processes->EndProcess(request.process, request.polite, request.waitSeconds);
+    const bool ended = EndOne(request, request.process);
     const int error = errno;
     CKillRequestHost* host = request.host.get();
     if (ended) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sysinfo/ProcessEnum.h"
+#include "tools/ProcessActs.h"
 
 // What a kill request needs from the windows around it. A request that is not waited for runs
 // on a worker thread, so an implementation answers every call from any thread (a GUI one hands
@@ -27,9 +29,17 @@ public:
     virtual void DisableReports() = 0;
 };
 
-// One request to end a process: hard termination, or a close request to its windows.
+// One request to end a process, or each of several: hard termination, a close request to its
+// windows, or an end asked of the process (End: SIGTERM, and SIGKILL when it has not ended
+// after killAfterSeconds > 0).
 struct KillRequest {
     bool polite = false;
+    bool end = false;
+    std::int32_t killAfterSeconds = 0;
+    // When not empty, the request acts on each of these (each keyed to its own identity)
+    // instead of on process, and a failure report sums up the failed ones.
+    std::vector<ActTarget> targets;
+    bool reportMany = false;  // with targets: report failures (else they only beep)
     // The process as the list showed it when the request was made: a process that has since
     // ended and whose id went to another is never hit.
     ProcessKey process;
@@ -47,7 +57,12 @@ inline constexpr std::int32_t kKillWaitSeconds = 5;
 // What the caller of a kill request asks for.
 struct KillRequestParams {
     bool polite = false;  // Notify: a close request to the windows; else hard termination
+    bool end = false;     // End: ask the process to exit (SIGTERM) instead
+    // End: kill the process when it has not ended within this many seconds; 0 never.
+    std::int32_t killAfterSeconds = 0;
     ProcessKey process;
+    // Several processes to act on at once instead of process (and path and name).
+    std::vector<ActTarget> targets;
     // Whether a failure is reported (naming the path, or the name for a process without a
     // path); else it only beeps.
     bool report = false;

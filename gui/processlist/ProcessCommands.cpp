@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+
+#include <unordered_map>
 
 #include "FileProperties.h"
 #include "FindModuleDialog.h"
@@ -17,6 +20,7 @@
 #include "GuiUtil.h"
 #include "Settings.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/ProcessSignals.h"
 #include "KillDialog.h"
 #include "util/Format.h"
 #include "util/TextUtil.h"
@@ -26,6 +30,126 @@ CProcessCommands::CProcessCommands(CProcessView& view, CProcessEnum& processes, 
 {}
 
 CProcessCommands::~CProcessCommands() = default;
+
+namespace {
+
+// The signal of a Send Signal command, Suspend (STOP) and Resume (CONT); 0 for other commands.
+int SignalOfCommand(cmd::Id id)
+{
+    if (id >= cmd::ID_SIGNAL_FIRST && id <= cmd::ID_SIGNAL_LAST)
+        return kOfferedSignals[id - cmd::ID_SIGNAL_FIRST].number;
+    if (id == cmd::ID_SUSPEND_PROCESS)
+        return kSignalStop;
+    if (id == cmd::ID_RESUME_PROCESS)
+        return kSignalCont;
+    return 0;
+}
+
+static_assert(cmd::ID_SIGNAL_LAST - cmd::ID_SIGNAL_FIRST + 1 == kOfferedSignalCount);
+
+}  // namespace
+
+std::vector<ActTarget> CProcessCommands::SelectedTargets() const
+{
+    std::vector<ActTarget> targets;
+    // An act needs the current row among the selected ones: a focus row the user deselected
+    // (Ctrl+click) leaves the rest selected, but the user's last word was about that row.
+    if (m_view.SelectedRow() < 0)
+        return targets;
+    const std::vector<ProcessKey> keys = m_view.GetSelectedKeys();
+    // The names from the rows, looked up once for all of them.
+    const CProcessModel& model = m_view.Model();
+    std::unordered_map<ProcessId, int> rowOfPid;
+    if (keys.size() > 1)
+        for (int row = 0; row < model.rowCount(); ++row)
+            rowOfPid.emplace(model.RowAt(row).record.key.pid, row);
+    for (const ProcessKey& key : keys) {
+        int row = -1;
+        if (keys.size() > 1) {
+            const auto it = rowOfPid.find(key.pid);
+            row = it == rowOfPid.end() ? -1 : it->second;
+        } else {
+            row = model.FindKey(CProcessModel::KeyOf(key));
+        }
+        const bool same = row >= 0 && model.RowAt(row).record.key == key;
+        targets.push_back(
+            {key, same ? model.CellText(row, ColumnIndex(ProcessColumn::ColModule)).toStdString()
+                       : std::string()});
+    }
+    return targets;
+}
+
+bool CProcessCommands::SelectionHasOwnProcess() const
+{
+    const auto own = static_cast<ProcessId>(QCoreApplication::applicationPid());
+    for (const ProcessKey& key : m_view.GetSelectedKeys())
+        if (key.pid == own)
+            return true;
+    return false;
+}
+
+bool CProcessCommands::ConfirmAct(const std::string& question,
+                                  const std::vector<ActTarget>& targets)
+{
+    // Plain text: the names are the processes' own choice.
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+                    QString::fromStdString(question + "\n\n" + TargetListText(targets)),
+                    QMessageBox::Ok | QMessageBox::Cancel, &m_view);
+    box.setObjectName(QStringLiteral("ActConfirmation"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool CProcessCommands::ActOnTargets(const std::vector<ActTarget>& targets, const std::string& what,
+                                    const std::function<bool(const ProcessKey&)>& act)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<ActFailure> failures = ActOnEach(targets, act);
+    QApplication::restoreOverrideCursor();
+    m_view.Refill();
+    if (failures.empty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+                    QString::fromStdString(FailureSummaryText(what, targets.size(), failures)),
+                    QMessageBox::Ok, &m_view);
+    box.setObjectName(QStringLiteral("ActFailures"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}
+
+bool CProcessCommands::SignalSelected(int signal)
+{
+    const std::vector<ActTarget> targets = SelectedTargets();
+    if (targets.empty() || !IsOfferedSignal(signal))
+        return false;
+    const auto count = static_cast<unsigned>(targets.size());
+    const bool one = targets.size() == 1;
+    const std::string label = SignalLabel(signal);
+    std::string question;
+    std::string what;
+    if (signal == kSignalStop) {
+        question = one ? LoadString(ids::IDS_CONFIRM_SUSPEND_ONE)
+                       : StrFormat(LoadString(ids::IDS_CONFIRM_SUSPEND_MANY).c_str(), count);
+        what = LoadString(ids::IDS_ACT_SUSPENDED);
+    } else if (signal == kSignalCont) {
+        question = one ? LoadString(ids::IDS_CONFIRM_RESUME_ONE)
+                       : StrFormat(LoadString(ids::IDS_CONFIRM_RESUME_MANY).c_str(), count);
+        what = LoadString(ids::IDS_ACT_RESUMED);
+    } else {
+        question =
+            one ? StrFormat(LoadString(ids::IDS_CONFIRM_SIGNAL_ONE).c_str(), label.c_str())
+                : StrFormat(LoadString(ids::IDS_CONFIRM_SIGNAL_MANY).c_str(), label.c_str(), count);
+        what = StrFormat(LoadString(ids::IDS_ACT_SIGNALLED).c_str(), label.c_str());
+    }
+    if (!ConfirmAct(question, targets))
+        return false;
+    ActOnTargets(targets, what, [this, signal](const ProcessKey& key) {
+        return m_processes.SendSignal(key, signal);
+    });
+    return true;
+}
 
 bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
 {
@@ -39,12 +163,23 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
         ui.Enable(m_view.SelectedRow() >= 0 && !SelectedIsKernelPseudoProcess());
         return true;
     case cmd::ID_NOTIFY: {
-        const ProcessId pid = m_view.GetSelectedPid();
-        ui.Enable(pid != kNoProcess && m_processes.CanRequestClose(pid));
+        bool any = false;
+        if (m_view.SelectedRow() >= 0)
+            for (const ProcessKey& key : m_view.GetSelectedKeys())
+                if ((any = m_processes.CanRequestClose(key.pid)))
+                    break;
+        ui.Enable(any);
         return true;
     }
     case cmd::ID_PROPERTIES: ui.Enable(m_view.SelectedRow() >= 0); return true;
     default:
+        if (const int signal = SignalOfCommand(id)) {
+            // The program does not stop or kill itself: nothing here could continue it, and a
+            // kill would lose its settings.
+            const bool fatalToSelf = signal == kSignalStop || signal == kSignalKill;
+            ui.Enable(m_view.SelectedRow() >= 0 && !(fatalToSelf && SelectionHasOwnProcess()));
+            return true;
+        }
         if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {
             // Viewer items run from the context menu, not as commands, on the selected
             // process's file and id; without a selected process they have nothing to run on.
@@ -84,7 +219,12 @@ bool CProcessCommands::RunCommand(cmd::Id id)
             ShowFileProperties(m_view.GetSelectedPath(), &m_view);
         return true;
     case cmd::ID_FIND_MODULE: FindModule(); return true;
-    default: return false;
+    default:
+        if (const int signal = SignalOfCommand(id)) {
+            SignalSelected(signal);
+            return true;
+        }
+        return false;
     }
 }
 
@@ -110,12 +250,13 @@ bool CProcessCommands::SelectedIsKernelPseudoProcess() const
 
 void CProcessCommands::KillSelected()
 {
-    const int row = m_view.SelectedRow();
-    if (row < 0)
+    const std::vector<ActTarget> targets = SelectedTargets();
+    if (targets.empty())
         return;
     CProcessModel& model = m_view.Model();
-    const ProcessKey key = model.RowAt(row).record.key;
-    if (key.pid == kNoProcess)
+    const ProcessKey key = targets.front().process;
+    const int row = model.FindKey(CProcessModel::KeyOf(key));
+    if (key.pid == kNoProcess || row < 0)
         return;
     const QString path = model.CellText(row, ColumnIndex(ProcessColumn::ColPath));
     // The dialog's corner goes to the bottom right of the row's first cell.
@@ -127,6 +268,7 @@ void CProcessCommands::KillSelected()
     CKillDialog dialog(key, m_processes, path, wanted, &m_view);
     dialog.SetIcon(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>());
     dialog.SetProcessName(model.CellText(row, ColumnIndex(ProcessColumn::ColModule)));
+    dialog.SetTargets(targets);
     dialog.SetListWindow(&m_view, [this] { m_view.Refill(); });
     if (dialog.exec() == QDialog::Accepted)
         m_view.Refill();
@@ -134,9 +276,23 @@ void CProcessCommands::KillSelected()
 
 void CProcessCommands::NotifySelected()
 {
-    const ProcessKey key = m_view.GetSelectedKey();
-    if (key.pid == kNoProcess)
+    std::vector<ActTarget> targets;
+    for (const ActTarget& t : SelectedTargets())
+        if (m_processes.CanRequestClose(t.process.pid))
+            targets.push_back(t);
+    if (targets.empty())
         return;
+    if (targets.size() > 1 || targets.front().process != m_view.GetSelectedKey()) {
+        KillRequestArgs args;
+        args.params.polite = true;
+        args.params.targets = targets;
+        args.params.report = m_settings.reportOnFailedTerm.load() != 0;
+        args.list = &m_view;
+        args.refresh = [this] { m_view.Refill(); };
+        StartKillRequest(args, m_processes);
+        return;
+    }
+    const ProcessKey key = targets.front().process;
     KillRequestArgs args;
     args.params.polite = true;
     args.params.process = key;
@@ -215,6 +371,20 @@ void CProcessCommands::OnPriorityChosen(int item)
 
 bool CProcessCommands::SetSelectedPriority(std::uint32_t priorityClass)
 {
+    const std::vector<ActTarget> targets = SelectedTargets();
+    if (targets.size() > 1) {
+        const std::string name = PriorityClassName(priorityClass);
+        const std::string shown = name.empty() ? StrFormat("%u", priorityClass) : name;
+        if (!ConfirmAct(StrFormat(LoadString(ids::IDS_CONFIRM_PRIORITY_MANY).c_str(),
+                                  static_cast<unsigned>(targets.size()), shown.c_str()),
+                        targets))
+            return false;
+        return ActOnTargets(targets,
+                            StrFormat(LoadString(ids::IDS_ACT_PRIORITY).c_str(), shown.c_str()),
+                            [priorityClass](const ProcessKey& key) {
+                                return SetProcessPriority(key, priorityClass);
+                            });
+    }
     const ProcessKey key = m_view.GetSelectedKey();
     if (key.pid == kNoProcess)
         return false;

@@ -438,3 +438,130 @@ TEST(Cli, ProcessesOverAFixtureTreeKeepsOneLinePerProcess)
         EXPECT_EQ(rows[0][2], c.path) << c.pid;
     }
 }
+
+namespace {
+
+std::string NoSuchPid()
+{
+    long max = 4194304;
+    std::ifstream("/proc/sys/kernel/pid_max") >> max;
+    return std::to_string(max + 1);
+}
+
+char CliChildState(pid_t pid)
+{
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+template <class Pred>
+bool CliWaitUntil(Pred pred)
+{
+    for (int i = 0; i < 1000 && !pred(); ++i)
+        ::usleep(5000);
+    return pred();
+}
+
+}  // namespace
+
+TEST(Cli, SignalByNameOrNumberReachesTheChild)
+{
+    const std::string log = "/tmp/kes-cli-signals-" + std::to_string(::getpid());
+    {
+        TestChild child = TestChild::Program({SignalChildPath(), "--signal-log", log}, true);
+        const std::string pid = std::to_string(child.pid());
+        std::string expected;
+        for (const auto& [text, number] : std::vector<std::pair<std::string, int>>{
+                 {"USR1", 10}, {"sigusr2", 12}, {"1", 1}, {"SIGINT", 2}}) {
+            const CliResult r = RunCli({"signal", pid, text});
+            EXPECT_EQ(r.exitCode, 0) << text << ": " << r.err;
+            EXPECT_TRUE(r.out.empty() && r.err.empty()) << r.out << r.err;
+            expected += "signal " + std::to_string(number) + "\n";
+            EXPECT_TRUE(CliWaitUntil([&] { return Slurp(log) == expected; })) << Slurp(log);
+        }
+        EXPECT_TRUE(child.Alive());
+        const CliResult r = RunCli({"signal", pid, "term"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(child.Reap(5000));
+    }
+    ::unlink(log.c_str());
+}
+
+TEST(Cli, SuspendAndResume)
+{
+    TestChild child({"--threads", "2"});
+    const std::string pid = std::to_string(child.pid());
+    CliResult r = RunCli({"suspend", pid});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(CliWaitUntil([&] { return CliChildState(child.pid()) == 'T'; }));
+    r = RunCli({"resume", pid});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(CliWaitUntil([&] {
+        const char state = CliChildState(child.pid());
+        return state == 'S' || state == 'R';
+    }));
+    EXPECT_TRUE(child.Alive());
+}
+
+TEST(Cli, SignalErrorsAreReportedAndNothingIsSent)
+{
+    TestChild child;
+    const std::string pid = std::to_string(child.pid());
+    const std::string none = NoSuchPid();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"signal", pid, "TERMINATE"}, 2, "'TERMINATE' is not a signal"},
+        {{"signal", pid, "11"}, 2, "is not a signal"},
+        {{"signal", pid, "-9"}, 2, "is not a signal"},
+        {{"signal", pid, "\x1b[2J"}, 2, "'\\x1b[2J' is not a signal"},
+        {{"signal", pid}, 2, "expected a process id and a signal"},
+        {{"signal", pid, "TERM", "KILL"}, 2, "expected a process id and a signal"},
+        {{"signal", "12abc", "TERM"}, 2, "is not a process id"},
+        {{"signal", "0", "KILL"}, 2, "is not a process id"},
+        {{"suspend"}, 2, "expected a process id"},
+        {{"resume", pid, pid}, 2, "expected a process id"},
+        {{"suspend", "x"}, 2, "is not a process id"},
+        {{"signal", none, "TERM"}, 1, "no such process"},
+        {{"suspend", none}, 1, "no such process"},
+        {{"resume", none}, 1, "no such process"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_TRUE(child.Alive());
+    EXPECT_NE(CliChildState(child.pid()), 'T');
+
+    // A zombie has ended: a signal to it is a failure with the reason.
+    ::kill(child.pid(), SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"signal", pid, "TERM"}, {"suspend", pid}, {"resume", pid}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_NE(r.err.find("has ended and waits for its parent"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, SignalHelp)
+{
+    for (const char* command : {"signal", "suspend", "resume"}) {
+        const CliResult r = RunCli({command, "--help"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind(std::string("Usage: kestrum-cli ") + command, 0), 0u) << r.out;
+    }
+    const CliResult r = RunCli({"signal", "--help"});
+    for (const char* name : {"TERM 15", "HUP 1", "INT 2", "QUIT 3", "USR1 10", "USR2 12", "STOP 19",
+                             "CONT 18", "KILL 9"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    const CliResult main = RunCli({"--help"});
+    for (const char* line : {"signal PID SIGNAL", "suspend PID", "resume PID"})
+        EXPECT_NE(main.out.find(line), std::string::npos) << line;
+}

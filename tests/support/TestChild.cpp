@@ -27,6 +27,11 @@ std::string TestChildPath()
     return std::string(KES_TEST_HELPER_DIR) + "/kes-testchild";
 }
 
+std::string SignalChildPath()
+{
+    return std::string(KES_TEST_HELPER_DIR) + "/kes-signalchild";
+}
+
 TestChild::TestChild(std::vector<std::string> args, bool waitReady)
 {
     args.insert(args.begin(), TestChildPath());

@@ -41,6 +41,9 @@ private:
 };
 
 std::string TestChildPath();
+// kes-signalchild: notes the signals it gets in a file, or ignores SIGTERM (see its source).
+// Start it with TestChild::Program({SignalChildPath(), ...}, true).
+std::string SignalChildPath();
 
 // The identity (id and start time) of a running process, read from /proc; empty when none.
 ProcessKey KeyOf(pid_t pid);

@@ -20,8 +20,14 @@
 #include "sysinfo/linux/ProcfsParse.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/ProcessSignals.h"
 #include "sysinfo/WindowServices.h"
 #include "util/posix/UniqueFd.h"
+
+// The offered signals carry the numbers of this system.
+static_assert(kSignalHup == SIGHUP && kSignalInt == SIGINT && kSignalQuit == SIGQUIT &&
+              kSignalKill == SIGKILL && kSignalUsr1 == SIGUSR1 && kSignalUsr2 == SIGUSR2 &&
+              kSignalTerm == SIGTERM && kSignalCont == SIGCONT && kSignalStop == SIGSTOP);
 
 namespace {
 
@@ -189,6 +195,53 @@ bool CLinuxProcessControl::RequestClose(const ProcessKey& process, std::int32_t 
     return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
 }
 
+bool CLinuxProcessControl::SendProcessSignal(const ProcessKey& process, int signal)
+{
+    if (!IsOfferedSignal(signal)) {
+        errno = EINVAL;
+        return false;
+    }
+    ProcStat st;
+    const UniqueFd processFd(OpenProcess(process, &st));
+    if (!processFd)
+        return false;
+    // The kernel takes any signal for a kernel thread or a zombie and does nothing with it;
+    // reporting that as done would be false.
+    if (!CanStillEnd(st))
+        return false;
+    return PidfdSendSignal(processFd.get(), signal) == 0;
+}
+
+bool CLinuxProcessControl::AskProcessToExit(const ProcessKey& process,
+                                            std::int32_t killAfterSeconds, std::int32_t waitSeconds)
+{
+    ProcStat st;
+    const UniqueFd processFd(OpenProcess(process, &st));
+    if (!processFd)
+        return false;
+    const int fd = processFd.get();
+    if (!CanStillEnd(st))
+        return false;
+    if (PidfdSendSignal(fd, SIGTERM) != 0)
+        return false;
+    // A stopped process keeps a SIGTERM pending until it runs again: it is continued so that
+    // it can act on it. (A traced one, 't', belongs to its debugger.)
+    if (st.state == 'T')
+        PidfdSendSignal(fd, SIGCONT);
+    if (killAfterSeconds > 0) {
+        if (WaitPidfd(fd, static_cast<std::int64_t>(killAfterSeconds) * 1000))
+            return true;
+        if (errno != ETIMEDOUT)
+            return false;
+        // The pidfd still pins the process asked to exit: the kill reaches it and no other.
+        if (PidfdSendSignal(fd, SIGKILL) != 0)
+            return false;
+    }
+    if (waitSeconds <= 0)
+        return true;
+    return WaitPidfd(fd, static_cast<std::int64_t>(waitSeconds) * 1000);
+}
+
 bool CLinuxProcessControl::WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds)
 {
     const UniqueFd processFd(OpenProcess(process));
@@ -271,6 +324,27 @@ bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds)
 bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass)
 {
     return DefaultControl().SetProcessPriority(process, priorityClass);
+}
+
+bool SendProcessSignal(const ProcessKey& process, int signal)
+{
+    return DefaultControl().SendProcessSignal(process, signal);
+}
+
+bool SuspendProcess(const ProcessKey& process)
+{
+    return DefaultControl().SendProcessSignal(process, kSignalStop);
+}
+
+bool ResumeProcess(const ProcessKey& process)
+{
+    return DefaultControl().SendProcessSignal(process, kSignalCont);
+}
+
+bool AskProcessToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                      std::int32_t waitSeconds)
+{
+    return DefaultControl().AskProcessToExit(process, killAfterSeconds, waitSeconds);
 }
 
 std::uint32_t ReadPriorityClass(ProcessId pid)

@@ -23,6 +23,9 @@ public:
     bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds);
     bool WaitForProcessEnd(const ProcessKey& process, std::int32_t waitSeconds);
     bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass);
+    bool SendProcessSignal(const ProcessKey& process, int signal);
+    bool AskProcessToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                          std::int32_t waitSeconds);
     std::uint32_t ReadPriorityClass(ProcessId pid);
 
     // A pidfd of the key's process, or -1 with errno ESRCH when it is gone or was replaced.

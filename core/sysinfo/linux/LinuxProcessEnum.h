@@ -47,6 +47,15 @@ public:
     std::int32_t GetBasePriority() override { return m_current.entry.basePriority; }
     std::int32_t GetUsageCount() override { return m_current.entry.usageCount; }
     bool EndProcess(const ProcessKey& process, bool polite, std::int32_t waitSeconds) override;
+    bool SendSignal(const ProcessKey& process, int signal) override
+    {
+        return m_control.SendProcessSignal(process, signal);
+    }
+    bool AskToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                   std::int32_t waitSeconds) override
+    {
+        return m_control.AskProcessToExit(process, killAfterSeconds, waitSeconds);
+    }
     ProcessId Next() override;
     ProcessId First() override;
     ProcessId GetParentProcessId() override { return m_current.entry.parentProcessId; }

@@ -16,6 +16,7 @@
 #include "TestChild.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "tools/KillRequest.h"
+#include "tools/ProcessActs.h"
 #include "util/FileDialogName.h"
 #include "util/ScreenPlacement.h"
 
@@ -230,6 +231,123 @@ TEST(KillRequest, RefusedKillReportsTheReasonWithThePathOrTheName)
         EXPECT_EQ(shown, c.text);
     }
     EXPECT_TRUE(child.Alive());
+}
+
+// A request for several processes: each is ended by its own key, one that was replaced is
+// skipped, and one report sums up the failures.
+TEST(KillRequest, SeveralProcessesOneSummaryAndAStaleKeySkipped)
+{
+    TestChild first;
+    TestChild second;
+    TestChild survivor;
+    ProcessKey stale = KeyOf(survivor.pid());
+    stale.startTime += 1;
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end ? "End" : "Kill");
+        TestChild a;
+        TestChild b;
+        KillRequestParams params;
+        params.end = end;
+        params.report = true;
+        params.targets = {{KeyOf(a.pid()), "a"}, {stale, "sleep\x1b[2J"}, {KeyOf(b.pid()), "b"}};
+        auto host = std::make_shared<RecordingHost>();
+        int exitCode = -1;
+        ASSERT_TRUE(StartKillRequest(MakeKillRequest(params, Processes(), host), true, &exitCode));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(host->reports, 1);
+        EXPECT_EQ(host->beeps, 0);
+        EXPECT_EQ(host->refreshes, 1);  // two of them ended: the list shows it
+        EXPECT_EQ(host->reportText, "1 of 3 processes could not be ended:\nsleep\\x1b[2J (" +
+                                        std::to_string(survivor.pid()) + "): no such process.");
+        EXPECT_TRUE(a.Reap(2000));
+        EXPECT_TRUE(b.Reap(2000));
+        EXPECT_TRUE(survivor.Alive());
+    }
+    // All ended: no report; without the report flag a failure only beeps.
+    KillRequestParams params;
+    params.targets = {{KeyOf(first.pid()), "first"}, {KeyOf(second.pid()), "second"}};
+    auto host = std::make_shared<RecordingHost>();
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(params, Processes(), host), false));
+    ASSERT_TRUE(host->WaitForAny(10000));
+    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_EQ(host->reports + host->beeps, 0);
+    EXPECT_TRUE(first.Reap(2000));
+    EXPECT_TRUE(second.Reap(2000));
+    params.targets = {{stale, "sleep"}};
+    host = std::make_shared<RecordingHost>();
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(params, Processes(), host), true));
+    EXPECT_EQ(host->beeps, 1);
+    EXPECT_EQ(host->reports, 0);
+    EXPECT_TRUE(survivor.Alive());
+}
+
+// The End of one process: a TERM, and the kill after the time-out for one that ignores it.
+TEST(KillRequest, EndAsksTheProcessToExitAndKillsItAfterTheTimeOut)
+{
+    TestChild plain;
+    KillRequestParams params = HardKill(KeyOf(plain.pid()), true, "/bin/testchild");
+    params.end = true;
+    auto host = std::make_shared<RecordingHost>();
+    int exitCode = -1;
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(params, Processes(), host), true, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(plain.Reap(2000));
+
+    TestChild stubborn = TestChild::Program({SignalChildPath(), "--ignore-term"}, true);
+    params = HardKill(KeyOf(stubborn.pid()), true, "/bin/testchild");
+    params.end = true;
+    params.killAfterSeconds = 1;
+    host = std::make_shared<RecordingHost>();
+    ASSERT_TRUE(StartKillRequest(MakeKillRequest(params, Processes(), host), true, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(host->reports, 0);
+    EXPECT_TRUE(stubborn.Reap(2000));
+}
+
+TEST(ProcessActs, ListAndSummaryTexts)
+{
+    std::vector<ActTarget> targets;
+    for (ProcessId pid = 101; pid <= 117; ++pid)
+        targets.push_back({{pid, 1}, pid == 101 ? "tab\there" : "sleep"});
+    std::string expected = "tab\\there (101)";
+    for (ProcessId pid = 102; pid <= 115; ++pid)
+        expected += "\nsleep (" + std::to_string(pid) + ")";
+    expected += "\nand 2 more";
+    EXPECT_EQ(TargetListText(targets), expected);
+    targets.resize(kActListLines);
+    EXPECT_EQ(TargetListText(targets).find("more"), std::string::npos);
+    EXPECT_EQ(TargetListText({{{7, 1}, "one"}}), "one (7)");
+
+    EXPECT_EQ(FailureSummaryText("suspended", 1, {{{{7, 1}, "one"}, EPERM}}),
+              "The process could not be suspended:\none (7): permission denied.");
+    std::vector<ActFailure> failures;
+    for (ProcessId pid = 1; pid <= 16; ++pid)
+        failures.push_back({{{pid, 1}, "x"}, ESRCH});
+    const std::string many = FailureSummaryText("sent TERM (15)", 20, failures);
+    EXPECT_EQ(many.substr(0, many.find('\n')), "16 of 20 processes could not be sent TERM (15):");
+    EXPECT_EQ(many.substr(many.rfind('\n') + 1), "and 1 more");
+}
+
+// The acts run side by side: a hundred acts of 50 ms each take far less than five seconds, and
+// each failure carries its own act's errno.
+TEST(ProcessActs, ActOnEachRunsEveryActWithItsOwnResult)
+{
+    std::vector<ActTarget> targets;
+    for (ProcessId pid = 1; pid <= 100; ++pid)
+        targets.push_back({{pid, 1}, "p"});
+    const auto t = std::chrono::steady_clock::now();
+    const std::vector<ActFailure> failures = ActOnEach(targets, [](const ProcessKey& key) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        errno = static_cast<int>(key.pid);
+        return key.pid % 3 != 0;
+    });
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(), 2.0);
+    ASSERT_EQ(failures.size(), 33u);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        EXPECT_EQ(failures[i].target.process.pid, 3 * (i + 1));
+        EXPECT_EQ(failures[i].error, static_cast<int>(3 * (i + 1)));
+    }
+    EXPECT_TRUE(ActOnEach({}, [](const ProcessKey&) { return false; }).empty());
 }
 
 TEST(ScreenPlacement, KeepsTheWindowOnTheArea)

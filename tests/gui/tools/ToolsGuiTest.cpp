@@ -202,7 +202,7 @@ TEST(KillDialog, RulesOfItsButtonsBoxesAndPlace)
                         {-1, -1});
         EXPECT_FALSE(own.findChild<QPushButton*>(QStringLiteral("kill"))->isEnabled());
         EXPECT_EQ(own.findChild<QLabel*>(QStringLiteral("prompt"))->text(),
-                  QStringLiteral("Kill process kestrum?"));
+                  QStringLiteral("End process kestrum (PID %1)?").arg(::getpid()));
         EXPECT_TRUE(own.findChild<QLabel*>(QStringLiteral("prompt"))->font().bold());
     }
     TestChild child;
@@ -397,7 +397,8 @@ TEST_F(KillFlowTest, ContextMenuHasTheItemsAndCopiesTheClickedCell)
         if (!a->isSeparator())
             texts << a->text();
     EXPECT_EQ(texts, (QStringList{"Refresh\tCtrl+N", "Properties\u2026", "Notify",
-                                  "Kill\u2026\tDel", "Update Timeout", "Auto Update", "Copy"}));
+                                  "Kill\u2026\tDel", "Send Si&gnal", "S&uspend Process",
+                                  "Resu&me Process", "Update Timeout", "Auto Update", "Copy"}));
     for (QAction* a : menu->actions()) {
         if (CommandOf(a) == cmd::ID_NOTIFY) {
             EXPECT_FALSE(a->isEnabled());  // the child has no window

@@ -26,7 +26,9 @@
 #include "TestChild.h"
 #include "sysinfo/linux/LinuxProcessControl.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
+#include "sysinfo/ProcessCommandLine.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/ProcessSignals.h"
 #include "sysinfo/WindowServices.h"
 
 namespace {
@@ -321,6 +323,10 @@ int PidReuseScenario()
         result = 24;
     else if (control.RequestClose(keyA, 0))
         result = 25;
+    else if (control.SendProcessSignal(keyA, SIGKILL) || control.SendProcessSignal(keyA, SIGSTOP))
+        result = 29;
+    else if (control.AskProcessToExit(keyA, 1, 0))
+        result = 30;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (result == 0 && (::waitpid(b, nullptr, WNOHANG) != 0 || ::kill(b, 0) != 0))
         result = 26;  // the newcomer was hit
@@ -342,6 +348,205 @@ TEST(ProcessControl, PidReuseIsNeverHit)
     if (result == 77)
         GTEST_SKIP() << "no private PID namespace here";
     EXPECT_EQ(result, 0);
+}
+
+// The state letter of a process or thread from its stat ('S', 'T', ...); 0 when unreadable.
+char StateOf(const std::string& statPath)
+{
+    std::ifstream in(statPath);
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+char ProcessState(pid_t pid)
+{
+    return StateOf("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// Waits up to ms for pred.
+template <class Pred>
+bool WaitUntil(Pred pred, int ms = 5000)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file name of its own in the temporary folder, removed at the end.
+class TempPath {
+public:
+    TempPath()
+        : m_path((std::filesystem::temp_directory_path() /
+                  ("kes-signals-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
+                     .string())
+    {}
+    ~TempPath() { std::filesystem::remove(m_path); }
+    const std::string& str() const { return m_path; }
+
+private:
+    static inline int s_next = 0;
+    std::string m_path;
+};
+
+TEST(ProcessSignalsControl, EachOfferedSignalReachesTheChildAndTermEndsIt)
+{
+    TempPath log;
+    TestChild child = TestChild::Program({SignalChildPath(), "--signal-log", log.str()}, true);
+    const ProcessKey key = KeyOf(child.pid());
+    // The ones the child catches arrive as themselves, and it goes on running.
+    for (int signal : {kSignalUsr1, kSignalHup, kSignalUsr2, kSignalInt, kSignalQuit}) {
+        SCOPED_TRACE(SignalName(signal));
+        const std::string line = "signal " + std::to_string(signal) + "\n";
+        ASSERT_TRUE(SendProcessSignal(key, signal));
+        EXPECT_TRUE(WaitUntil([&] { return ReadText(log.str()).find(line) != std::string::npos; }));
+    }
+    EXPECT_EQ(ReadText(log.str()), "signal 10\nsignal 1\nsignal 12\nsignal 2\nsignal 3\n");
+    EXPECT_TRUE(child.Alive());
+    // Through the enumerator as the front ends call it: TERM ends it.
+    ASSERT_TRUE(GetProcessEnum().SendSignal(key, kSignalTerm));
+    EXPECT_TRUE(child.Reap(5000));
+}
+
+TEST(ProcessSignalsControl, OnlyOfferedSignalsAreSent)
+{
+    TestChild child;
+    const ProcessKey key = KeyOf(child.pid());
+    for (int signal : {0, -1, 11, 6, 64, 1000}) {
+        errno = 0;
+        EXPECT_FALSE(SendProcessSignal(key, signal)) << signal;
+        EXPECT_EQ(errno, EINVAL) << signal;
+    }
+    EXPECT_FALSE(child.Reap(50));
+    EXPECT_TRUE(child.Alive());
+}
+
+TEST(ProcessSignalsControl, SuspendStopsEveryThreadAndResumeLetsThemRun)
+{
+    TestChild child({"--threads", "3"});
+    const ProcessKey key = KeyOf(child.pid());
+    const std::vector<pid_t> tids = ThreadIds(child.pid());
+    ASSERT_EQ(tids.size(), 3u);
+    const auto taskState = [&](pid_t tid) {
+        return StateOf("/proc/" + std::to_string(child.pid()) + "/task/" + std::to_string(tid) +
+                       "/stat");
+    };
+    ASSERT_TRUE(SuspendProcess(key));
+    for (pid_t tid : tids)
+        EXPECT_TRUE(WaitUntil([&] { return taskState(tid) == 'T'; })) << tid << taskState(tid);
+    // Twice is still stopped; one resume is enough, as the system counts no stops.
+    EXPECT_TRUE(SuspendProcess(key));
+    ASSERT_TRUE(ResumeProcess(key));
+    for (pid_t tid : tids)
+        EXPECT_TRUE(WaitUntil([&] { return taskState(tid) == 'S' || taskState(tid) == 'R'; }))
+            << tid << taskState(tid);
+    EXPECT_TRUE(child.Alive());
+}
+
+// A key whose start time is not the live child's (its id was reused): no act reaches the child.
+TEST(ProcessSignalsControl, AStaleKeyReachesNothing)
+{
+    TestChild child;
+    ProcessKey stale = KeyOf(child.pid());
+    stale.startTime += 1;
+    for (int signal : {kSignalTerm, kSignalKill, kSignalStop, kSignalInt}) {
+        errno = 0;
+        EXPECT_FALSE(SendProcessSignal(stale, signal)) << signal;
+        EXPECT_EQ(errno, ESRCH) << signal;
+    }
+    errno = 0;
+    EXPECT_FALSE(SuspendProcess(stale));
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(AskProcessToExit(stale, 1, 1));
+    EXPECT_EQ(ReadProcessCommandLine(stale), "");
+    EXPECT_FALSE(child.Reap(100));
+    EXPECT_TRUE(child.Alive());
+    EXPECT_NE(ProcessState(child.pid()), 'T');
+    EXPECT_EQ(ReadProcessCommandLine(KeyOf(child.pid())), TestChildPath());
+}
+
+TEST(ProcessSignalsControl, KernelThreadsAndZombiesTakeNoSignal)
+{
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        KernelThreadFixture fixture(child.pid());
+        CLinuxProcessControl control(fixture.Root(), GetWindowServices());
+        for (int signal : {kSignalTerm, kSignalStop, kSignalCont}) {
+            errno = 0;
+            EXPECT_FALSE(control.SendProcessSignal(key, signal)) << signal;
+            EXPECT_EQ(errno, ENOTSUP) << signal;
+        }
+        errno = 0;
+        EXPECT_FALSE(control.AskProcessToExit(key, 0, 0));
+        EXPECT_EQ(errno, ENOTSUP);
+        EXPECT_TRUE(child.Alive());
+        EXPECT_NE(ProcessState(child.pid()), 'T');
+    }
+    {
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        ::kill(child.pid(), SIGKILL);
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+        for (int signal : {kSignalTerm, kSignalStop, kSignalCont}) {
+            errno = 0;
+            EXPECT_FALSE(SendProcessSignal(key, signal)) << signal;
+            EXPECT_EQ(errno, EALREADY) << signal;
+        }
+        errno = 0;
+        EXPECT_FALSE(AskProcessToExit(key, 1, 1));
+        EXPECT_EQ(errno, EALREADY);
+        EXPECT_EQ(ReadProcessCommandLine(key), "");
+    }
+}
+
+TEST(ProcessSignalsControl, AskToExitAndItsKillAfterTheTimeOut)
+{
+    {
+        TestChild child;
+        const auto t = Clock::now();
+        EXPECT_TRUE(AskProcessToExit(KeyOf(child.pid()), 0, 5));
+        EXPECT_LT(SecondsSince(t), 2.0);
+        EXPECT_TRUE(child.Reap(1000));
+    }
+    {
+        // A process that ignores TERM: without the kill the wait runs out and it lives on...
+        TestChild child = TestChild::Program({SignalChildPath(), "--ignore-term"}, true);
+        const ProcessKey key = KeyOf(child.pid());
+        errno = 0;
+        EXPECT_FALSE(AskProcessToExit(key, 0, 1));
+        EXPECT_EQ(errno, ETIMEDOUT);
+        EXPECT_TRUE(child.Alive());
+        // ...with it, it is killed once the time-out has passed, not before.
+        const auto t = Clock::now();
+        EXPECT_TRUE(GetProcessEnum().AskToExit(key, 1, 5));
+        const double took = SecondsSince(t);
+        EXPECT_GE(took, 0.95);
+        EXPECT_LT(took, 3.0);
+        EXPECT_TRUE(child.Reap(1000));
+    }
+    {
+        // A stopped process is continued, so that it can act on the TERM.
+        TestChild child;
+        const ProcessKey key = KeyOf(child.pid());
+        ASSERT_TRUE(SuspendProcess(key));
+        ASSERT_TRUE(WaitUntil([&] { return ProcessState(child.pid()) == 'T'; }));
+        const auto t = Clock::now();
+        EXPECT_TRUE(AskProcessToExit(key, 0, 5));
+        EXPECT_LT(SecondsSince(t), 2.0);
+        EXPECT_TRUE(child.Reap(1000));
+    }
 }
 
 }  // namespace
