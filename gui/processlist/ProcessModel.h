@@ -17,6 +17,8 @@ struct ProcessRowData {
     bool marked = false;              // holds a module of the last module search: bold
     bool hasWindow = false;           // owns a top-level window: drawn on the tooltip colour
     bool fileReplaced = false;        // its executable was replaced on disk: said in the tip
+    std::uint64_t rssBytes = 0;       // exact Memory and Virtual, for their tips
+    std::uint64_t virtualBytes = 0;
     friend bool operator==(const ProcessRowData&, const ProcessRowData&) = default;
 };
 
