@@ -132,6 +132,7 @@ constexpr Entry kStrings[] = {
     {ids::IDS_PSTATE_DEAD, "Dead"},
     {ids::IDS_SYSTEM_SUMMARY, "CPU %s%%  Memory %s of %s"},
     {ids::IDS_SYSTEM_SUMMARY_NO_CPU, "Memory %s of %s"},
+    {ids::IDS_SYSTEM_SUMMARY_NO_MEMORY, "CPU %s%%"},
     {ids::IDS_COL_EXTENSION, "Extension"},
     {ids::IDS_COL_MODULE_SIZE, "Module Size"},
     {ids::IDS_COL_FILE_SIZE, "File Size"},

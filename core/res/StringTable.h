@@ -59,6 +59,7 @@ inline constexpr std::uint32_t IDS_PSTATE_IDLE = 62476;
 inline constexpr std::uint32_t IDS_PSTATE_DEAD = 62477;
 inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY = 62478;
 inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY_NO_CPU = 62479;
+inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY_NO_MEMORY = 62480;
 // Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 // Texts of the tray icon's Alt+Tab entry, the toolbar's context menu and customize dialog, and

@@ -139,6 +139,7 @@ void CProcessView::Refill()
         // The bars drop the ended process at once, the same way for both.
         emit ProcessSelected(kNoProcess);
     }
+    emit Refilled();
 }
 
 void CProcessView::SelectOnly(int row)

@@ -78,6 +78,8 @@ signals:
     void ProcessSelected(ProcessId pid);
     // "Show Applications Only" was switched; the title shows it.
     void ShowAppsOnlyChanged();
+    // A refill applied a fresh snapshot (what is shown with the list refreshes with it).
+    void Refilled();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -30,6 +30,7 @@
 #include "res/Links.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
+#include "processlist/SystemLoadText.h"
 #include "shell/FrameText.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/ModuleEnum.h"
@@ -80,6 +81,7 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     CreateToolBar();
     CreateMenus();
     CreateStatusBar();
+    connect(m_view, &CProcessView::Refilled, this, &CMainFrame::UpdateSystemLoad);
     CreateBars();
     m_router->InstallAccelerators();
 
@@ -200,11 +202,21 @@ void CMainFrame::CreateStatusBar()
         bar->addPermanentWidget(label);
         return label;
     };
+    m_systemLoad = new QLabel(bar);
+    m_systemLoad->setObjectName(QStringLiteral("SystemLoadPane"));
+    m_systemLoad->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addPermanentWidget(m_systemLoad);
+    UpdateSystemLoad();
     m_caps = indicator("CAP");
     m_num = indicator("NUM");
     m_scroll = indicator("SCRL");
     bar->showMessage(QStringLiteral("Ready"));
     UpdateIndicators();
+}
+
+void CMainFrame::UpdateSystemLoad()
+{
+    m_systemLoad->setText(QString::fromStdString(SystemLoadText(m_loadSampler.Sample())));
 }
 
 void CMainFrame::UpdateIndicators()
