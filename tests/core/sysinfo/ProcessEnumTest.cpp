@@ -69,7 +69,11 @@ TEST(ProcessColumns, CellTexts)
     const std::vector<std::string> headers = {"Module",           "Path",
                                               "Parent Process",   "Threads Count",
                                               "Process Priority", "Thread Base Priority",
-                                              "References",       "State"};
+                                              "References",       "State",
+                                              "PID",              "User",
+                                              "CPU %",            "Memory",
+                                              "Virtual",          "Command Line",
+                                              "Started",          "Process State"};
     EXPECT_EQ(ProcessColumnHeaders(), headers);
 }
 

@@ -489,8 +489,11 @@ TEST_F(ProcessViewTest, UpdateRatesAndAutoUpdate)
 
 TEST_F(ProcessViewTest, StretchAndFit)
 {
+    // Wide enough for every column, so the last one has room to fill.
+    view->resize(2400, 400);
     view->InitialUpdate();
     view->show();
+    const int last = ColumnIndex(ProcessColumn::ProcessColumnCount) - 1;
     QHeaderView* h = view->horizontalHeader();
     const int width = view->viewport()->width();
     int sum = 0;
@@ -498,13 +501,13 @@ TEST_F(ProcessViewTest, StretchAndFit)
         sum += h->sectionSize(c);
     EXPECT_EQ(sum, width);  // the last column fills the rest
     // A last column of width 0 is skipped: the one before it is widened.
-    h->resizeSection(ColumnIndex(ProcessColumn::ColState), 0);
+    h->resizeSection(last, 0);
     StretchLastColumn(view.get(), width + 300);
     int sum2 = 0;
     for (int c = 0; c < h->count(); ++c)
         sum2 += h->sectionSize(c);
     EXPECT_EQ(sum2, width + 300);
-    EXPECT_EQ(h->sectionSize(ColumnIndex(ProcessColumn::ColState)), 0);
+    EXPECT_EQ(h->sectionSize(last), 0);
     // Columns already wider than the list are left alone.
     const int before = h->sectionSize(ColumnIndex(ProcessColumn::ColReferences));
     StretchLastColumn(view.get(), 10);

@@ -494,12 +494,14 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     // terminal escape, a backslash and bytes that are not UTF-8.
     ProcessRow p;
     p.key = {4242, 1};
-    p.cells = {"a\tb\nc",    "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
-               "Not Defined"};
+    p.cells = {"a\tb\nc", "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
+               "Not Defined", "4242", "user", "", "1.0 MiB", "2.0 MiB", "a\\x1b b", "10:00:00",
+               "Sleeping"};
     CProcessModel model;
     model.Refresh({p}, -1);
     const QByteArray row = "a\\tb\\nc\t/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9\t1\t1\tNormal (32)\t8\t0\t"
-                           "Not Defined\t\r\n";
+                           "Not Defined\t4242\tuser\t\t1.0 MiB\t2.0 MiB\ta\\\\x1b b\t10:00:00\t"
+                           "Sleeping\t\r\n";
     const QByteArray bytes = ListExportBytes(model);
     EXPECT_TRUE(bytes.endsWith("\r\n" + row)) << bytes.toStdString();
     EXPECT_EQ(bytes.count('\n'), 3);
