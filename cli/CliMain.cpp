@@ -240,8 +240,8 @@ std::string ProcessColumnsHelp()
     std::string out = "Columns of 'processes --columns' (name: header):\n";
     for (int i = 0; i < ColumnIndex(ProcessColumn::ProcessColumnCount); ++i) {
         const auto c = static_cast<ProcessColumn>(i);
-        out += StrFormat("  %-22s %s\n", ProcessColumnName(c).c_str(),
-                         ProcessColumnHeader(c).c_str());
+        out +=
+            StrFormat("  %-22s %s\n", ProcessColumnName(c).c_str(), ProcessColumnHeader(c).c_str());
     }
     return out;
 }
@@ -254,8 +254,8 @@ bool ParseColumnList(const std::string& list, std::vector<ProcessColumn>& out, s
     std::size_t pos = 0;
     for (;;) {
         const std::size_t comma = list.find(',', pos);
-        const std::string name = list.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                              : comma - pos);
+        const std::string name =
+            list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         ProcessColumn c{};
         if (!FindProcessColumn(name, c)) {
             bad = name;
@@ -277,8 +277,7 @@ std::vector<ProcessColumn> SeedProcessColumns()
 }
 
 // The columns of a process list: the chosen ones, after the "Process ID" of --pid.
-std::vector<ListColumn> ProcessListColumns(const std::vector<ProcessColumn>& columns,
-                                           bool withPid)
+std::vector<ListColumn> ProcessListColumns(const std::vector<ProcessColumn>& columns, bool withPid)
 {
     std::vector<ListColumn> out;
     if (withPid) {
@@ -321,8 +320,7 @@ int Processes(int argc, char** argv)
             withPid = true;
         } else if (std::strcmp(argv[i], "--columns") == 0) {
             if (i + 1 >= argc)
-                return Usage("processes: --columns needs a list of column names",
-                             kProcessesHelp);
+                return Usage("processes: --columns needs a list of column names", kProcessesHelp);
             const std::string list = argv[++i];
             if (list == "help") {
                 std::fputs(ProcessColumnsHelp().c_str(), stdout);
@@ -335,8 +333,9 @@ int Processes(int argc, char** argv)
                                  .c_str(),
                              kProcessesHelp);
         } else {
-            return Usage(StrFormat("processes: unknown option '%s'", Shown(argv[i]).c_str()).c_str(),
-                         kProcessesHelp);
+            return Usage(
+                StrFormat("processes: unknown option '%s'", Shown(argv[i]).c_str()).c_str(),
+                kProcessesHelp);
         }
     }
     ListTable table;
@@ -458,9 +457,9 @@ int Modules(int argc, char** argv)
             continue;
         }
         if (target != nullptr)
-            return Usage(StrFormat("modules: unexpected argument '%s'", Shown(argv[i]).c_str())
-                             .c_str(),
-                         kModulesHelp);
+            return Usage(
+                StrFormat("modules: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kModulesHelp);
         target = argv[i];
     }
     if (target == nullptr)
@@ -479,8 +478,8 @@ int Modules(int argc, char** argv)
     table.columns = ColumnsOfHeaders(ModuleColumnHeaders(withEntry));
     for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next()) {
         const std::uint64_t fileSize = GetFileSize(modules.GetMappedFilePath());
-        const std::vector<std::string> cells = ModuleRowCells(
-            modules, withEntry, FormatNumber(static_cast<std::int64_t>(fileSize)));
+        const std::vector<std::string> cells =
+            ModuleRowCells(modules, withEntry, FormatNumber(static_cast<std::int64_t>(fileSize)));
         std::vector<ListValue> row = TextRows({cells}).front();
         // Sizes in bytes and counts as numbers; addresses stay hexadecimal texts.
         auto number = [&](ModuleColumn c, std::int64_t v) {
@@ -514,9 +513,9 @@ int Threads(int argc, char** argv)
             continue;
         }
         if (target != nullptr)
-            return Usage(StrFormat("threads: unexpected argument '%s'", Shown(argv[i]).c_str())
-                             .c_str(),
-                         kThreadsHelp);
+            return Usage(
+                StrFormat("threads: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kThreadsHelp);
         target = argv[i];
     }
     ProcessId pid = 0;

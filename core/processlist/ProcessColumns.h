@@ -91,8 +91,8 @@ struct ProcessRow {
     bool fileReplaced = false;        // its executable was replaced or removed since it started
     std::uint64_t rssBytes = 0;       // the exact values of Memory and Virtual, for the tips
     std::uint64_t virtualBytes = 0;
-    double cpuPercent = -1;           // < 0: none measured
-    std::int64_t startedAt = 0;       // seconds since the epoch; 0 unknown
+    double cpuPercent = -1;      // < 0: none measured
+    std::int64_t startedAt = 0;  // seconds since the epoch; 0 unknown
 };
 
 // The value a column sorts by when its text does not sort right: CPU % (blank below every

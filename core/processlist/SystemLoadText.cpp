@@ -9,9 +9,10 @@
 std::string SystemLoadText(const SystemLoad& load)
 {
     if (!load.haveMemory)
-        return load.cpuPercent < 0 ? std::string()
-                                   : StrFormat(LoadString(ids::IDS_SYSTEM_SUMMARY_NO_MEMORY).c_str(),
-                                               CpuPercentText(load.cpuPercent).c_str());
+        return load.cpuPercent < 0
+                   ? std::string()
+                   : StrFormat(LoadString(ids::IDS_SYSTEM_SUMMARY_NO_MEMORY).c_str(),
+                               CpuPercentText(load.cpuPercent).c_str());
     const std::string used = ByteSizeText(load.memoryUsedBytes);
     const std::string total = ByteSizeText(load.memoryTotalBytes);
     if (load.cpuPercent < 0)

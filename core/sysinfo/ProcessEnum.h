@@ -64,14 +64,14 @@ struct ProcessEntry {
     std::uint64_t startTime = 0;
     // What the process list's further columns show; the snapshot reads them with the rest.
     std::uint32_t userId = kNoUser;
-    std::string userName;          // empty when the user id has no name
-    double cpuPercent = -1;        // share of one core since the previous snapshot; < 0: none
+    std::string userName;    // empty when the user id has no name
+    double cpuPercent = -1;  // share of one core since the previous snapshot; < 0: none
     std::uint64_t residentBytes = 0;
     std::uint64_t virtualBytes = 0;
-    std::string commandLine;       // the arguments joined by spaces, as the bytes are
-    std::int64_t startedAt = 0;    // seconds since the epoch; 0 when unknown
+    std::string commandLine;     // the arguments joined by spaces, as the bytes are
+    std::int64_t startedAt = 0;  // seconds since the epoch; 0 when unknown
     ProcessState state = ProcessState::Unknown;
-    char stateLetter = '?';        // the system's own letter, for states without a name
+    char stateLetter = '?';  // the system's own letter, for states without a name
 };
 
 // "Normal", "Idle", "High", "Real Time"; empty for every other value.

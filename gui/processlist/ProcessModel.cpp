@@ -26,8 +26,8 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         r.key = KeyOf(p.key);
         for (const std::string& c : p.cells)
             r.cells << ListCellText(c);
-        r.record = {p.key,          p.priorityClass, false, p.hasWindow, p.fileReplaced,
-                    p.rssBytes,     p.virtualBytes};
+        r.record = {p.key,          p.priorityClass, false,         p.hasWindow,
+                    p.fileReplaced, p.rssBytes,      p.virtualBytes};
         r.sortValues.resize(static_cast<std::size_t>(p.cells.size()));
         for (std::size_t c = 0; c < r.sortValues.size(); ++c)
             r.sortValues[c] = ProcessSortValue(p, static_cast<ProcessColumn>(c));

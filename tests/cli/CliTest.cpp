@@ -473,12 +473,16 @@ TEST(Cli, ColumnsHelpAndBadNames)
         EXPECT_NE(help.out.find(ProcessColumnHeader(c) + "\n"), std::string::npos)
             << ProcessColumnHeader(c);
     }
-    const std::vector<std::vector<std::string>> bad = {
-        {"processes", "--columns", "pid,bogus"}, {"processes", "--columns", ""},
-        {"processes", "--columns", "pid,"},      {"processes", "--columns", "PID"},
-        {"processes", "--columns"},              {"processes", "--format", "xml"},
-        {"processes", "--format"},               {"threads", "--format", "csv", "1"},
-        {"modules", "1", "--format", "yaml"},    {"find-module", "--format", "x", "libc*"}};
+    const std::vector<std::vector<std::string>> bad = {{"processes", "--columns", "pid,bogus"},
+                                                       {"processes", "--columns", ""},
+                                                       {"processes", "--columns", "pid,"},
+                                                       {"processes", "--columns", "PID"},
+                                                       {"processes", "--columns"},
+                                                       {"processes", "--format", "xml"},
+                                                       {"processes", "--format"},
+                                                       {"threads", "--format", "csv", "1"},
+                                                       {"modules", "1", "--format", "yaml"},
+                                                       {"find-module", "--format", "x", "libc*"}};
     for (const auto& args : bad) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 2) << args.back();
@@ -502,18 +506,18 @@ TEST(Cli, ProcessesAsJsonParseBackWithThePidsOfProc)
         GTEST_SKIP() << "no python3";
     TestChild sleeper = TestChild::Program({"/usr/bin/sleep", "1000"});
     const std::set<std::string> before = ProcPids();
-    const CliResult r = RunCli({"processes", "--columns", "pid,module,cpu,memory", "--format", "json"});
+    const CliResult r =
+        RunCli({"processes", "--columns", "pid,module,cpu,memory", "--format", "json"});
     const std::set<std::string> after = ProcPids();
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const CliResult py = CheckJson(
-        r.out,
-        "assert isinstance(d, list) and d\n"
-        "for o in d:\n"
-        "    assert list(o) == ['pid','module','cpu','memory'], o\n"
-        "    assert type(o['pid']) is int and type(o['memory']) is int, o\n"
-        "    assert o['cpu'] is None or type(o['cpu']) in (int, float), o\n"
-        "    assert type(o['module']) is str, o\n"
-        "    print(o['pid'], o['module'])\n");
+    const CliResult py =
+        CheckJson(r.out, "assert isinstance(d, list) and d\n"
+                         "for o in d:\n"
+                         "    assert list(o) == ['pid','module','cpu','memory'], o\n"
+                         "    assert type(o['pid']) is int and type(o['memory']) is int, o\n"
+                         "    assert o['cpu'] is None or type(o['cpu']) in (int, float), o\n"
+                         "    assert type(o['module']) is str, o\n"
+                         "    print(o['pid'], o['module'])\n");
     ASSERT_EQ(py.exitCode, 0) << py.out << r.out.substr(0, 2000);
     std::set<std::string> listed;
     bool sawSleeper = false;
@@ -553,9 +557,10 @@ TEST(Cli, EveryListCommandWritesJson)
         {{"threads", "--format", "json", pid},
          "assert len(d) == 1 and type(d[0]['delta-priority']) is int, d\n"},
         {{"find-module", "--pid", "--format", "json", "libc.so*"},
-         "assert any(o['process-id'] == " + pid + " and o['module'] == 'sleep' for o in d), d\n"
-         "assert all(type(o['parent-process']) is int and type(o['threads-count']) is int"
-         " and type(o['references']) is int for o in d)\n"},
+         "assert any(o['process-id'] == " + pid +
+             " and o['module'] == 'sleep' for o in d), d\n"
+             "assert all(type(o['parent-process']) is int and type(o['threads-count']) is int"
+             " and type(o['references']) is int for o in d)\n"},
         {{"processes", "--format", "json"},
          "assert len(d[0]) == 8 and 'thread-base-priority' in d[0], d[0]\n"},
     };
@@ -574,7 +579,8 @@ TEST(Cli, JsonEscapesInvalidUtf8AndControlsInNames)
     // A copy of the test child whose file name holds a byte that is not UTF-8 and an escape.
     char dir[] = "/tmp/kes-cli-json-name-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string name = "kes\xff\x1b" "child";
+    const std::string name = "kes\xff\x1b"
+                             "child";
     const std::string path = std::string(dir) + "/" + name;
     {
         std::ifstream in(TestChildPath(), std::ios::binary);
@@ -595,8 +601,10 @@ TEST(Cli, JsonEscapesInvalidUtf8AndControlsInNames)
         << r.out;
     // The bytes come back as they were (Python keeps them as lone surrogates).
     const CliResult py = CheckJson(
-        r.out, "o = [o for o in d if o['pid'] == " + pid + "][0]\n"
-               "assert o['module'].encode('utf-8', 'surrogateescape') == b'kes\\xff\\x1bchild', o\n"
-               "assert o['command-line'].endswith('/kes\\\\xff\\\\x1bchild'), o\n");
+        r.out,
+        "o = [o for o in d if o['pid'] == " + pid +
+            "][0]\n"
+            "assert o['module'].encode('utf-8', 'surrogateescape') == b'kes\\xff\\x1bchild', o\n"
+            "assert o['command-line'].endswith('/kes\\\\xff\\\\x1bchild'), o\n");
     EXPECT_EQ(py.exitCode, 0) << py.out;
 }

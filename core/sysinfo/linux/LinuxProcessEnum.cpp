@@ -77,8 +77,7 @@ ProcessId CLinuxProcessEnum::First()
     m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
     if (m_bootTime < 0) {
         std::int64_t boot = 0;
-        m_bootTime = ReadWholeFile(m_procRoot + "/stat", m_buffer) &&
-                             ParseBootTime(m_buffer, boot)
+        m_bootTime = ReadWholeFile(m_procRoot + "/stat", m_buffer) && ParseBootTime(m_buffer, boot)
                          ? boot
                          : 0;
     }

@@ -85,11 +85,24 @@ TEST(ProcessColumnTexts, StartedInTheLocalTimeZone)
 
 TEST(ProcessColumnNames, EveryColumnHasANameThatFindsIt)
 {
-    const char* names[] = {"module",     "path",   "parent-process", "threads-count",
-                           "process-priority", "thread-base-priority", "references", "state",
-                           "pid",        "user",   "cpu",            "memory",
-                           "virtual",    "command-line", "started",  "process-state"};
-    ASSERT_EQ(std::size(names), static_cast<std::size_t>(ColumnIndex(ProcessColumn::ProcessColumnCount)));
+    const char* names[] = {"module",
+                           "path",
+                           "parent-process",
+                           "threads-count",
+                           "process-priority",
+                           "thread-base-priority",
+                           "references",
+                           "state",
+                           "pid",
+                           "user",
+                           "cpu",
+                           "memory",
+                           "virtual",
+                           "command-line",
+                           "started",
+                           "process-state"};
+    ASSERT_EQ(std::size(names),
+              static_cast<std::size_t>(ColumnIndex(ProcessColumn::ProcessColumnCount)));
     for (int i = 0; i < ColumnIndex(ProcessColumn::ProcessColumnCount); ++i) {
         const auto c = static_cast<ProcessColumn>(i);
         EXPECT_EQ(ProcessColumnName(c), names[i]);
@@ -108,8 +121,8 @@ TEST(ProcessSortValues, SizesSharesAndTimesSortByValue)
 {
     ProcessRow small, large, blank, idle;
     idle.cpuPercent = 0;
-    small.rssBytes = 900 * 1024;         // "900.0 KiB"
-    large.rssBytes = 1258291;            // "1.2 MiB"
+    small.rssBytes = 900 * 1024;  // "900.0 KiB"
+    large.rssBytes = 1258291;     // "1.2 MiB"
     small.cpuPercent = 9.5;
     large.cpuPercent = 10.0;
     blank.cpuPercent = -1;

@@ -17,10 +17,10 @@ TEST(JsonWriter, StringEscapes)
         {"t\tn\nr\rb\bf\f", "\"t\\tn\\nr\\rb\\bf\\f\""},
         {std::string("nul\0esc\x1b", 8), "\"nul\\u0000esc\\u001b\""},
         {"del\x7f", "\"del\\u007f\""},
-        {"c1\xc2\x85", "\"c1\\u0085\""},               // U+0085, a C1 control
+        {"c1\xc2\x85", "\"c1\\u0085\""},  // U+0085, a C1 control
         {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-        {"x\xff", "\"x\\udcff\""},                     // an invalid byte
-        {"\xe2\x82", "\"\\udce2\\udc82\""},            // a cut sequence: each byte
+        {"x\xff", "\"x\\udcff\""},                      // an invalid byte
+        {"\xe2\x82", "\"\\udce2\\udc82\""},             // a cut sequence: each byte
         {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},  // an encoded surrogate is invalid
     };
     for (const auto& [in, out] : cases)

@@ -422,11 +422,11 @@ TEST_F(ProcessViewTest, MemorySortsBySizeAndTipsTheExactBytes)
     const int row = RowOf(QStringLiteral("charlie"));
     EXPECT_EQ(view->Model().data(view->Model().index(row, memory), Qt::ToolTipRole).toString(),
               QString::fromStdString(ExactBytesText(mib12 * page)));
-    EXPECT_EQ(view->Model()
-                  .data(view->Model().index(row, ColumnIndex(ProcessColumn::ColVirtual)),
-                        Qt::ToolTipRole)
-                  .toString(),
-              QStringLiteral("0 bytes"));
+    EXPECT_EQ(
+        view->Model()
+            .data(view->Model().index(row, ColumnIndex(ProcessColumn::ColVirtual)), Qt::ToolTipRole)
+            .toString(),
+        QStringLiteral("0 bytes"));
     // The PID column sorts as numbers.
     view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColPid));
     EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColPid)), (V{"30", "20", "10"}));

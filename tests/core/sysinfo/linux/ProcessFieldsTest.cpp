@@ -21,8 +21,8 @@ namespace {
 
 const std::string kData = KES_TEST_DATA_DIR;
 
-std::map<ProcessId, std::vector<std::string>> Cells(CLinuxProcessEnum& e,
-                                                    std::map<ProcessId, ProcessEntry>* entries = nullptr)
+std::map<ProcessId, std::vector<std::string>>
+Cells(CLinuxProcessEnum& e, std::map<ProcessId, ProcessEntry>* entries = nullptr)
 {
     std::map<ProcessId, std::vector<std::string>> out;
     for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
@@ -60,7 +60,8 @@ TEST(ProcessFields, FixtureCells)
     const auto& prog = all.at(10);
     EXPECT_EQ(Cell(prog, ProcessColumn::ColPid), "10");
     EXPECT_EQ(Cell(prog, ProcessColumn::ColUser), OwnerName(root + "/10"));
-    EXPECT_EQ(entries.at(10).residentBytes, 256u * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(entries.at(10).residentBytes,
+              256u * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
     EXPECT_EQ(entries.at(10).virtualBytes, 8388608u);
     EXPECT_EQ(Cell(prog, ProcessColumn::ColVirtual), "8.0 MiB");
     // Arguments joined by spaces, the controls and the invalid byte as visible escapes.
@@ -75,9 +76,9 @@ TEST(ProcessFields, FixtureCells)
     // One snapshot: no CPU share yet.
     EXPECT_EQ(Cell(prog, ProcessColumn::ColCpu), "");
 
-    const std::pair<ProcessId, const char*> states[] = {
-        {11, "Zombie"}, {12, "Stopped"}, {13, "Traced"}, {14, "Idle"}, {15, "Disk Sleep"},
-        {16, "W"}};
+    const std::pair<ProcessId, const char*> states[] = {{11, "Zombie"},     {12, "Stopped"},
+                                                        {13, "Traced"},     {14, "Idle"},
+                                                        {15, "Disk Sleep"}, {16, "W"}};
     for (const auto& [pid, text] : states)
         EXPECT_EQ(Cell(all.at(pid), ProcessColumn::ColProcessState), text) << pid;
     // A zombie's cmdline is empty; a kernel thread has none and no memory of its own.
@@ -134,7 +135,8 @@ TEST(ProcessFields, CpuShareAcrossSnapshots)
     // Two seconds later: 20 used one second of CPU (half a core), 22 nothing; 21 is a new
     // process with the old pid and more CPU time than the old one had; 23 is new.
     now += 2;
-    proc.Set(20, 100, 10 + static_cast<std::uint64_t>(tck / 2), 5 + static_cast<std::uint64_t>(tck / 2));
+    proc.Set(20, 100, 10 + static_cast<std::uint64_t>(tck / 2),
+             5 + static_cast<std::uint64_t>(tck / 2));
     proc.Set(21, 900, 40, 0);
     proc.Set(23, 950, 5, 0);
     std::map<ProcessId, ProcessEntry> second;

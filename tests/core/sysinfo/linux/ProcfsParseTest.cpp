@@ -119,12 +119,10 @@ TEST(ProcfsParse, MemoryFieldsOfStat)
 TEST(ProcfsParse, ProcessStateLetters)
 {
     const std::pair<char, ProcessState> cases[] = {
-        {'R', ProcessState::Running}, {'S', ProcessState::Sleeping},
-        {'D', ProcessState::DiskSleep}, {'T', ProcessState::Stopped},
-        {'t', ProcessState::Traced},  {'Z', ProcessState::Zombie},
-        {'I', ProcessState::Idle},    {'X', ProcessState::Dead},
-        {'x', ProcessState::Dead},    {'W', ProcessState::Unknown},
-        {'?', ProcessState::Unknown}};
+        {'R', ProcessState::Running}, {'S', ProcessState::Sleeping}, {'D', ProcessState::DiskSleep},
+        {'T', ProcessState::Stopped}, {'t', ProcessState::Traced},   {'Z', ProcessState::Zombie},
+        {'I', ProcessState::Idle},    {'X', ProcessState::Dead},     {'x', ProcessState::Dead},
+        {'W', ProcessState::Unknown}, {'?', ProcessState::Unknown}};
     for (const auto& [letter, state] : cases)
         EXPECT_EQ(ProcessStateFromLetter(letter), state) << letter;
 }
@@ -132,7 +130,10 @@ TEST(ProcfsParse, ProcessStateLetters)
 TEST(ProcfsParse, JoinedCommandLines)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {std::string("sleep\0" "100\0", 10), "sleep 100"},
+        {std::string("sleep\0"
+                     "100\0",
+                     10),
+         "sleep 100"},
         {std::string("a b\0c\0", 6), "a b c"},
         {std::string("rewritten title", 15), "rewritten title"},  // no NUL at all
         {std::string("x\0\0y\0", 5), "x  y"},                     // an empty argument
@@ -178,8 +179,8 @@ TEST(ProcfsParse, MemInfo)
     EXPECT_EQ(m.totalBytes, 16000000ull * 1024);
     EXPECT_EQ(m.availableBytes, 9000000ull * 1024);
     // Kernels before MemAvailable: free, buffers and page cache.
-    ASSERT_TRUE(ParseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 30 kB\n",
-                             m));
+    ASSERT_TRUE(
+        ParseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 30 kB\n", m));
     EXPECT_EQ(m.availableBytes, 150u * 1024);
     // Never more available than there is.
     ASSERT_TRUE(ParseMemInfo("MemTotal: 10 kB\nMemAvailable: 20 kB\n", m));
