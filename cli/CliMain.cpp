@@ -341,6 +341,8 @@ int Processes(int argc, char** argv)
     ListTable table;
     table.columns = ProcessListColumns(columns, withPid);
     CProcessEnum& processes = GetProcessEnum();
+    processes.SetReadCommandLines(std::find(columns.begin(), columns.end(),
+                                            ProcessColumn::ColCommandLine) != columns.end());
     // A CPU share needs two snapshots: a first one is the base of the one listed, at least
     // kCpuSampleMs later.
     const bool wantsCpu =
@@ -575,6 +577,7 @@ int FindModule(int argc, char** argv)
     // The maps of every process are searched (on threads of their own) while the snapshot
     // reads the processes; a process counts when both saw it.
     CProcessEnum& processes = GetProcessEnum();
+    processes.SetReadCommandLines(false);
     const std::vector<ProcessId> pids = processes.ListProcessIds();
     std::vector<bool> matched;
     std::thread search([&] { matched = GetModuleEnum().MatchesModuleInEach(pattern, pids); });

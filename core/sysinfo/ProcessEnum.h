@@ -131,6 +131,10 @@ public:
     // The whole record of the entry under the cursor, with the fields the further columns show.
     // Strategies that read none of them leave them at their initial values.
     virtual const ProcessEntry& GetEntry();
+    // Whether the next snapshots read each process's command line (on by default). Reading it
+    // costs a file per process, so a list that does not show it turns it off; the field then
+    // stays empty.
+    virtual void SetReadCommandLines(bool on) { (void)on; }
     // When the current snapshot was taken, seconds since the epoch (0: unknown); the "Started"
     // column tells today's processes from older ones by it.
     virtual std::int64_t GetSnapshotTime() { return 0; }

@@ -232,8 +232,10 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     }
     // Kernel threads have no command line; an empty cmdline is a zombie or a process that
     // cleared its own.
-    if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
-        e.commandLine = JoinCmdlineArguments(m_buffer);
+    if (!out.kernelThread && (m_readCommandLines || !haveExe) &&
+        ReadFileAt(dirFd, "cmdline", m_buffer)) {
+        if (m_readCommandLines)
+            e.commandLine = JoinCmdlineArguments(m_buffer);
         if (!haveExe) {
             const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
             const bool agrees = st.comm.size() >= 15 ? base.starts_with(st.comm) : base == st.comm;

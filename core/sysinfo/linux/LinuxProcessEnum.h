@@ -38,7 +38,8 @@ struct LinuxProcessRecord {
 //
 // The further fields: the user is the owner of the process's directory (the fstat of the
 // descriptor the walk holds anyway), named from the passwd database once per user id and
-// snapshot; memory from stat (fields 23 and 24); the command line from cmdline; the start from
+// snapshot; memory from stat (fields 23 and 24); the command line from cmdline (unless turned
+// off, when cmdline is read only for a name the exe link does not give); the start from
 // field 22 and the boot time of the root's stat file (read once); the CPU share from utime +
 // stime against the previous snapshot of this enumerator taken by First(), keyed by process
 // identity, over the monotonic time between the two. A process new since then has none.
@@ -70,6 +71,7 @@ public:
     std::uint64_t GetStartTime() override { return m_current.entry.startTime; }
     const ProcessEntry& GetEntry() override { return m_current.entry; }
     std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
+    void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
     // The clock the CPU shares are measured with, seconds (monotonic by default).
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
     CWindowServices& Windows() override { return m_windows; }
@@ -110,4 +112,5 @@ private:
     std::int64_t m_snapshotTime = 0;
     std::uint64_t m_ticksPerSecond = 100;
     std::uint64_t m_pageSize = 4096;
+    bool m_readCommandLines = true;
 };

@@ -90,6 +90,18 @@ TEST(ProcessFields, FixtureCells)
     EXPECT_EQ(Cell(prog, ProcessColumn::ColParentProcess), "1");
 }
 
+TEST(ProcessFields, CommandLinesCanBeLeftUnread)
+{
+    CLinuxProcessEnum e(kData + "/procfs-fields", {});
+    e.SetReadCommandLines(false);
+    const auto all = Cells(e);
+    EXPECT_EQ(Cell(all.at(10), ProcessColumn::ColCommandLine), "");
+    // A name the exe link does not give still comes from the command line.
+    EXPECT_EQ(Cell(all.at(10), ProcessColumn::ColModule), "prog");
+    e.SetReadCommandLines(true);
+    EXPECT_EQ(Cell(Cells(e).at(12), ProcessColumn::ColCommandLine), "stopped");
+}
+
 // A procfs tree in a temporary folder whose stat files a test rewrites between snapshots.
 class TempProcfs {
 public:
