@@ -89,7 +89,8 @@ TEST_F(FrameFixture, StatusBarShowsTheSystemLoadAndRefreshesItWithTheList)
 {
     const QLabel* pane = frame->findChild<QLabel*>(QStringLiteral("SystemLoadPane"));
     ASSERT_NE(pane, nullptr);
-    const QRegularExpression memory(QStringLiteral("Memory \\d+(\\.\\d)? [KMGT]?i?B of \\d+(\\.\\d)? [KMGT]?i?B$"));
+    const QRegularExpression memory(
+        QStringLiteral("Memory \\d+(\\.\\d)? [KMGT]?i?B of \\d+(\\.\\d)? [KMGT]?i?B$"));
     EXPECT_TRUE(memory.match(pane->text()).hasMatch()) << pane->text().toStdString();
     // After a refill the CPU share since the previous sample comes first.
     ASSERT_TRUE(frame->Router().Execute(cmd::ID_REFRESH));
