@@ -170,6 +170,23 @@ TEST(ProcessFields, CpuShareAcrossSnapshots)
     EXPECT_EQ(third.count(23), 0u);
 }
 
+TEST(ProcessFields, UserWithoutANameShowsItsId)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    // An id no passwd database names.
+    const uid_t nobodyKnows = 3999999;
+    ASSERT_EQ(::getpwuid(nobodyKnows), nullptr);
+    TempProcfs proc;
+    proc.Set(30, 100, 0, 0);
+    proc.Set(31, 100, 0, 0);
+    ASSERT_EQ(::chown((proc.Root() + "/30").c_str(), nobodyKnows, 0), 0);
+    CLinuxProcessEnum e(proc.Root(), {});
+    const auto all = Cells(e);
+    EXPECT_EQ(Cell(all.at(30), ProcessColumn::ColUser), "3999999");
+    EXPECT_EQ(Cell(all.at(31), ProcessColumn::ColUser), OwnerName(proc.Root() + "/31"));
+}
+
 TEST(ProcessFields, RealUserAndCommandLineOfOwnProcess)
 {
     CLinuxProcessEnum e;
