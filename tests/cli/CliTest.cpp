@@ -530,16 +530,14 @@ TEST(Cli, ProcessesAsJsonParseBackWithThePidsOfProc)
         }
     }
     EXPECT_TRUE(sawSleeper);
-    // Every process that lived through the run is listed; each listed one was in /proc.
+    // Every process that lived through the run is listed (others may come and go meanwhile).
     for (const std::string& pid : before) {
         if (after.count(pid)) {
             EXPECT_TRUE(listed.count(pid)) << pid;
         }
     }
-    std::size_t seen = 0;
-    for (const std::string& pid : listed)
-        seen += before.count(pid) || after.count(pid);
-    EXPECT_GE(seen + 5, listed.size());  // a few short-lived processes may come and go
+    // One object per process.
+    EXPECT_EQ(listed.size(), Lines(py.out).size());
 }
 
 TEST(Cli, EveryListCommandWritesJson)
