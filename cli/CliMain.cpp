@@ -2,7 +2,9 @@
 // kestrum-cli: the process, module, thread and open-file lists, the module search, ending a
 // process and changing its priority from a terminal.
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "sysinfo/WindowServices.h"
 #include "tools/KillRequest.h"
 #include "tools/ListExport.h"
+#include "tools/ListOutput.h"
 #include "util/Format.h"
 #include "util/NumberFormat.h"
 #include "util/OwnProcess.h"
@@ -35,12 +38,15 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr std::uint32_t kStateSettleMs = 1000;
+constexpr int kCpuSampleMs = 500;
 
 const char kMainHelp[] =
     "Usage: kestrum-cli COMMAND [OPTIONS]\n"
+    "       kestrum-cli --version\n"
     "\n"
     "Commands:\n"
-    "  processes [--pid]            list the processes\n"
+    "  processes [--pid] [--columns LIST] [--format text|json]\n"
+    "                               list the processes\n"
     "  kill [--polite] [--wait] PID end a process\n"
     "  priority PID CLASS           change the priority class of a process\n"
     "  modules PID|--all            list the modules of a process or of all processes\n"
@@ -51,17 +57,25 @@ const char kMainHelp[] =
     "  suspend PID                  stop every thread of a process (SIGSTOP)\n"
     "  resume PID                   let a stopped process run again (SIGCONT)\n"
     "\n"
+    "The list commands take --format text (the default) or --format json.\n"
     "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
 
 const char kProcessesHelp[] =
-    "Usage: kestrum-cli processes [--pid]\n"
+    "Usage: kestrum-cli processes [--pid] [--columns LIST] [--format text|json]\n"
     "\n"
     "Lists the running processes in the format of the program's saved lists: a header line,\n"
     "a rule, and one line per process, every cell followed by a tab. In every list of this\n"
     "tool a tab, line end or other control character, a byte that is not UTF-8 and a\n"
     "backslash in a cell are written as \\t, \\n, \\r, \\xNN and \\\\.\n"
     "\n"
-    "  --pid   add a first column \"Process ID\"\n";
+    "  --pid             add a first column \"Process ID\"\n"
+    "  --columns LIST    the columns to show, names separated by commas (e.g.\n"
+    "                    pid,module,user,cpu,memory,command-line,process-state);\n"
+    "                    '--columns help' lists the names. Default: the first eight.\n"
+    "  --format FORMAT   text (the default) or json: an array of objects keyed by the\n"
+    "                    column names, numbers as numbers (memory and virtual in bytes, cpu\n"
+    "                    null when not measured); control characters and bytes that are not\n"
+    "                    UTF-8 as \\u escapes (a byte NN as \\udcNN).\n";
 
 const char kKillHelp[] =
     "Usage: kestrum-cli kill [--polite] [--wait] PID\n"
@@ -81,7 +95,7 @@ const char kPriorityHelp[] =
     "  128 High, 256 Real Time.\n";
 
 const char kModulesHelp[] =
-    "Usage: kestrum-cli modules PID|--all\n"
+    "Usage: kestrum-cli modules [--format text|json] PID|--all\n"
     "\n"
     "Lists the executable modules (program image and libraries) of the process PID, or with\n"
     "--all every module of every process once, in the format of the modules bar's saved list.\n"
@@ -89,14 +103,14 @@ const char kModulesHelp[] =
     "is that of the file still loaded.\n";
 
 const char kThreadsHelp[] =
-    "Usage: kestrum-cli threads PID\n"
+    "Usage: kestrum-cli threads [--format text|json] PID\n"
     "\n"
     "Lists the threads of the process PID in the format of the threads bar's saved list.\n"
     "Suspending a thread is offered in the window only: a held thread runs again as soon as\n"
     "the program that holds it ends, so a command that exits cannot keep one suspended.\n";
 
 const char kFilesHelp[] =
-    "Usage: kestrum-cli files PID\n"
+    "Usage: kestrum-cli files [--format text|json] PID\n"
     "\n"
     "Lists the open files (descriptors) of the process PID in the format of the files bar's\n"
     "saved list: the descriptor, its type, what it refers to, its position and open flags,\n"
@@ -104,7 +118,7 @@ const char kFilesHelp[] =
     "process's descriptors may not be read (another user's process).\n";
 
 const char kFindModuleHelp[] =
-    "Usage: kestrum-cli find-module [--pid] TEMPLATE\n"
+    "Usage: kestrum-cli find-module [--pid] [--format text|json] TEMPLATE\n"
     "\n"
     "Lists, in the format of the process list, the processes that have a module whose file\n"
     "name matches TEMPLATE (\"*\" any run of characters, \"?\" one character, case ignored);\n"
@@ -229,40 +243,159 @@ bool ProcessExists(ProcessId pid)
     return FindProcess(pid, key, name);
 }
 
-int Processes(int argc, char** argv)
+// Writes a list to stdout; a failed write is reported (a full disk, a closed pipe).
+int WriteOutput(const std::string& text)
 {
-    bool withPid = false;
-    for (int i = 0; i < argc; ++i) {
-        if (IsHelp(argv[i])) {
-            std::fputs(kProcessesHelp, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--pid") == 0)
-            withPid = true;
-        else
-            return Usage(StrFormat("processes: unknown option '%s'", argv[i]).c_str(),
-                         kProcessesHelp);
-    }
-    std::vector<std::string> headers = ProcessColumnHeaders();
-    if (withPid)
-        headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
-    std::vector<std::vector<std::string>> rows;
-    CProcessEnum& processes = GetProcessEnum();
-    // One snapshot has no history for the "State" column: give the windows' clients up to a
-    // second to show that they read what the window services sent them.
-    processes.Windows().Refresh();
-    processes.Windows().Settle(kStateSettleMs);
-    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
-        rows.push_back(ProcessRowCells(processes));
-        if (withPid)
-            rows.back().insert(rows.back().begin(), StrFormat("%u", id));
-    }
-    const std::string text = EscapedListText(headers, rows, "\n");
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
         std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n", Reason(errno).c_str());
         return kExitFailure;
     }
     return 0;
+}
+
+// Takes "--format FORMAT" at argv[i] (moving i past its value). Returns 1 when it was not that
+// option, 0 when it was taken, kExitUsage after reporting a bad use.
+int TakeFormatOption(int argc, char** argv, int& i, ListFormat& format, const char* command,
+                     const char* help)
+{
+    if (std::strcmp(argv[i], "--format") != 0)
+        return 1;
+    if (i + 1 >= argc)
+        return Usage(StrFormat("%s: --format needs text or json", command).c_str(), help);
+    if (!ParseListFormat(argv[++i], format))
+        return Usage(
+            StrFormat("%s: unknown format '%s' (text or json)", command, Shown(argv[i]).c_str())
+                .c_str(),
+            help);
+    return 0;
+}
+
+// The names and headers of the process columns, for '--columns help'.
+std::string ProcessColumnsHelp()
+{
+    std::string out = "Columns of 'processes --columns' (name: header):\n";
+    for (int i = 0; i < ColumnIndex(ProcessColumn::ProcessColumnCount); ++i) {
+        const auto c = static_cast<ProcessColumn>(i);
+        out +=
+            StrFormat("  %-22s %s\n", ProcessColumnName(c).c_str(), ProcessColumnHeader(c).c_str());
+    }
+    return out;
+}
+
+// The columns of a comma-separated list of names; false (and the bad name) for an unknown or
+// empty one.
+bool ParseColumnList(const std::string& list, std::vector<ProcessColumn>& out, std::string& bad)
+{
+    out.clear();
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', pos);
+        const std::string name =
+            list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        ProcessColumn c{};
+        if (!FindProcessColumn(name, c)) {
+            bad = name;
+            return false;
+        }
+        out.push_back(c);
+        if (comma == std::string::npos)
+            return true;
+        pos = comma + 1;
+    }
+}
+
+std::vector<ProcessColumn> SeedProcessColumns()
+{
+    std::vector<ProcessColumn> columns;
+    for (int i = 0; i < kSeedProcessColumnCount; ++i)
+        columns.push_back(static_cast<ProcessColumn>(i));
+    return columns;
+}
+
+// The columns of a process list: the chosen ones, after the "Process ID" of --pid.
+std::vector<ListColumn> ProcessListColumns(const std::vector<ProcessColumn>& columns, bool withPid)
+{
+    std::vector<ListColumn> out;
+    if (withPid) {
+        const std::string header = LoadString(ids::IDS_COL_PROCESS_ID);
+        out.push_back({ColumnKeyOf(header), header});
+    }
+    for (ProcessColumn c : columns)
+        out.push_back({ProcessColumnName(c), ProcessColumnHeader(c)});
+    return out;
+}
+
+std::vector<ListValue> ProcessListRow(CProcessEnum& processes,
+                                      const std::vector<ProcessColumn>& columns, bool withPid)
+{
+    std::vector<ListValue> row = ProcessRowValues(processes, columns);
+    if (withPid) {
+        const ProcessId id = processes.GetProcessId();
+        row.insert(row.begin(), ListValue::Unsigned(StrFormat("%u", id), id));
+    }
+    return row;
+}
+
+int Processes(int argc, char** argv)
+{
+    bool withPid = false;
+    ListFormat format = ListFormat::Text;
+    std::vector<ProcessColumn> columns = SeedProcessColumns();
+    for (int i = 0; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            std::fputs(kProcessesHelp, stdout);
+            return 0;
+        }
+        if (const int rc = TakeFormatOption(argc, argv, i, format, "processes", kProcessesHelp);
+            rc != 1) {
+            if (rc != 0)
+                return rc;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--pid") == 0) {
+            withPid = true;
+        } else if (std::strcmp(argv[i], "--columns") == 0) {
+            if (i + 1 >= argc)
+                return Usage("processes: --columns needs a list of column names", kProcessesHelp);
+            const std::string list = argv[++i];
+            if (list == "help") {
+                std::fputs(ProcessColumnsHelp().c_str(), stdout);
+                return 0;
+            }
+            std::string bad;
+            if (!ParseColumnList(list, columns, bad))
+                return Usage(StrFormat("processes: unknown column '%s' (see --columns help)",
+                                       Shown(bad).c_str())
+                                 .c_str(),
+                             kProcessesHelp);
+        } else {
+            return Usage(
+                StrFormat("processes: unknown option '%s'", Shown(argv[i]).c_str()).c_str(),
+                kProcessesHelp);
+        }
+    }
+    ListTable table;
+    table.columns = ProcessListColumns(columns, withPid);
+    CProcessEnum& processes = GetProcessEnum();
+    processes.SetReadCommandLines(std::find(columns.begin(), columns.end(),
+                                            ProcessColumn::ColCommandLine) != columns.end());
+    // A CPU share needs two snapshots: a first one is the base of the one listed, at least
+    // kCpuSampleMs later.
+    const bool wantsCpu =
+        std::find(columns.begin(), columns.end(), ProcessColumn::ColCpu) != columns.end();
+    const auto base = std::chrono::steady_clock::now();
+    if (wantsCpu)
+        for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
+        }
+    // One snapshot has no history for the "State" column: give the windows' clients up to a
+    // second to show that they read what the window services sent them.
+    processes.Windows().Refresh();
+    processes.Windows().Settle(kStateSettleMs);
+    if (wantsCpu)
+        std::this_thread::sleep_until(base + std::chrono::milliseconds(kCpuSampleMs));
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next())
+        table.rows.push_back(ProcessListRow(processes, columns, withPid));
+    return WriteOutput(FormatListOutput(table, format));
 }
 
 int Kill(int argc, char** argv)
@@ -392,96 +525,135 @@ int SendSignalCommand(const char* command, const char* help, int signal, int arg
     return 0;
 }
 
-int WriteList(const std::vector<std::string>& headers,
-              const std::vector<std::vector<std::string>>& rows)
-{
-    const std::string text = EscapedListText(headers, rows, "\n");
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
-        std::fprintf(stderr, "kestrum-cli: cannot write the list: %s\n", Reason(errno).c_str());
-        return kExitFailure;
-    }
-    return 0;
-}
-
 int Modules(int argc, char** argv)
 {
     const char* target = nullptr;
+    ListFormat format = ListFormat::Text;
     for (int i = 0; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(kModulesHelp, stdout);
             return 0;
         }
+        if (const int rc = TakeFormatOption(argc, argv, i, format, "modules", kModulesHelp);
+            rc != 1) {
+            if (rc != 0)
+                return rc;
+            continue;
+        }
         if (target != nullptr)
-            return Usage(StrFormat("modules: unexpected argument '%s'", argv[i]).c_str(),
-                         kModulesHelp);
+            return Usage(
+                StrFormat("modules: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kModulesHelp);
         target = argv[i];
     }
     if (target == nullptr)
         return Usage("modules: no process id given", kModulesHelp);
     ProcessId pid = ALL_PROCESSES;
     if (std::strcmp(target, "--all") != 0 && !ParsePid(target, pid))
-        return Usage(StrFormat("modules: '%s' is not a process id", target).c_str(), kModulesHelp);
+        return Usage(StrFormat("modules: '%s' is not a process id", Shown(target).c_str()).c_str(),
+                     kModulesHelp);
     if (pid != ALL_PROCESSES && !ProcessExists(pid)) {
         std::fprintf(stderr, "kestrum-cli: modules %u: no such process\n", pid);
         return kExitFailure;
     }
     CModuleEnum& modules = GetModuleEnum();
     const bool withEntry = modules.HasEntryPoint();
-    std::vector<std::vector<std::string>> rows;
-    for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next())
-        rows.push_back(ModuleRowCells(
-            modules, withEntry,
-            FormatNumber(static_cast<std::int64_t>(GetFileSize(modules.GetMappedFilePath())))));
-    return WriteList(ModuleColumnHeaders(withEntry), rows);
+    ListTable table;
+    table.columns = ColumnsOfHeaders(ModuleColumnHeaders(withEntry));
+    for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next()) {
+        const std::uint64_t fileSize = GetFileSize(modules.GetMappedFilePath());
+        const std::vector<std::string> cells =
+            ModuleRowCells(modules, withEntry, FormatNumber(static_cast<std::int64_t>(fileSize)));
+        std::vector<ListValue> row = TextRows({cells}).front();
+        // Sizes in bytes and counts as numbers; addresses stay hexadecimal texts.
+        auto number = [&](ModuleColumn c, std::int64_t v) {
+            ListValue& cell = row[static_cast<std::size_t>(ColumnIndex(c))];
+            cell = ListValue::Integer(cell.text, v);
+        };
+        number(ModuleColumn::ColModuleSize, static_cast<std::int64_t>(modules.GetSize()));
+        number(ModuleColumn::ColModuleFileSize, static_cast<std::int64_t>(fileSize));
+        number(ModuleColumn::ColModuleGlobalRefs,
+               static_cast<std::int32_t>(modules.GetGlobalRefCount()));
+        number(ModuleColumn::ColModuleLocalRefs,
+               static_cast<std::int32_t>(modules.GetLocalRefCount()));
+        table.rows.push_back(std::move(row));
+    }
+    return WriteOutput(FormatListOutput(table, format));
 }
 
 int Threads(int argc, char** argv)
 {
     const char* target = nullptr;
+    ListFormat format = ListFormat::Text;
     for (int i = 0; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(kThreadsHelp, stdout);
             return 0;
         }
+        if (const int rc = TakeFormatOption(argc, argv, i, format, "threads", kThreadsHelp);
+            rc != 1) {
+            if (rc != 0)
+                return rc;
+            continue;
+        }
         if (target != nullptr)
-            return Usage(StrFormat("threads: unexpected argument '%s'", argv[i]).c_str(),
-                         kThreadsHelp);
+            return Usage(
+                StrFormat("threads: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kThreadsHelp);
         target = argv[i];
     }
     ProcessId pid = 0;
     if (target == nullptr)
         return Usage("threads: no process id given", kThreadsHelp);
     if (!ParsePid(target, pid))
-        return Usage(StrFormat("threads: '%s' is not a process id", target).c_str(), kThreadsHelp);
+        return Usage(StrFormat("threads: '%s' is not a process id", Shown(target).c_str()).c_str(),
+                     kThreadsHelp);
     if (!ProcessExists(pid)) {
         std::fprintf(stderr, "kestrum-cli: threads %u: no such process\n", pid);
         return kExitFailure;
     }
     CThreadEnum& threads = GetThreadEnum();
     const ProcessId self = static_cast<ProcessId>(OwnProcessId());
-    std::vector<std::vector<std::string>> rows;
-    for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next())
-        rows.push_back(ThreadRowCells(threads, self));
-    return WriteList(ThreadColumnHeaders(), rows);
+    ListTable table;
+    table.columns = ColumnsOfHeaders(ThreadColumnHeaders());
+    for (ThreadId tid = threads.First(pid); tid != kNoThread; tid = threads.Next()) {
+        std::vector<ListValue> row = TextRows({ThreadRowCells(threads, self)}).front();
+        ListValue& delta = row[static_cast<std::size_t>(ColumnIndex(ThreadColumn::ColThreadDelta))];
+        delta = ListValue::Integer(delta.text, threads.GetDeltaPriority());
+        ListValue& windows =
+            row[static_cast<std::size_t>(ColumnIndex(ThreadColumn::ColThreadWindows))];
+        windows = ListValue::Integer(windows.text, std::strtoll(windows.text.c_str(), nullptr, 10));
+        table.rows.push_back(std::move(row));
+    }
+    return WriteOutput(FormatListOutput(table, format));
 }
 
 int Files(int argc, char** argv)
 {
     const char* target = nullptr;
+    ListFormat format = ListFormat::Text;
     for (int i = 0; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(kFilesHelp, stdout);
             return 0;
         }
+        if (const int rc = TakeFormatOption(argc, argv, i, format, "files", kFilesHelp); rc != 1) {
+            if (rc != 0)
+                return rc;
+            continue;
+        }
         if (target != nullptr)
-            return Usage(StrFormat("files: unexpected argument '%s'", argv[i]).c_str(), kFilesHelp);
+            return Usage(
+                StrFormat("files: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kFilesHelp);
         target = argv[i];
     }
     ProcessId pid = 0;
     if (target == nullptr)
         return Usage("files: no process id given", kFilesHelp);
     if (!ParsePid(target, pid))
-        return Usage(StrFormat("files: '%s' is not a process id", target).c_str(), kFilesHelp);
+        return Usage(StrFormat("files: '%s' is not a process id", Shown(target).c_str()).c_str(),
+                     kFilesHelp);
     ProcessKey key;
     std::string name;
     if (!FindProcess(pid, key, name)) {
@@ -489,64 +661,81 @@ int Files(int argc, char** argv)
         return kExitFailure;
     }
     CFileEnum& files = GetFileEnum();
-    std::vector<std::vector<std::string>> rows;
-    for (std::int32_t fd = files.First(key); fd != kNoFile; fd = files.Next())
-        rows.push_back(FileRowCells(files.GetEntry()));
+    ListTable table;
+    table.columns = ColumnsOfHeaders(FileColumnHeaders());
+    for (std::int32_t fd = files.First(key); fd != kNoFile; fd = files.Next()) {
+        const OpenFileEntry& entry = files.GetEntry();
+        std::vector<ListValue> row = TextRows({FileRowCells(entry)}).front();
+        // The descriptor and a position that could be read are numbers.
+        ListValue& fdCell = row[static_cast<std::size_t>(ColumnIndex(FileColumn::ColFileFd))];
+        fdCell = ListValue::Integer(fdCell.text, entry.fd);
+        if (entry.hasInfo) {
+            ListValue& pos =
+                row[static_cast<std::size_t>(ColumnIndex(FileColumn::ColFilePosition))];
+            pos = ListValue::Unsigned(pos.text, entry.position);
+        }
+        table.rows.push_back(std::move(row));
+    }
     const int error = files.LastError();
-    if (rows.empty() && error != 0) {
+    if (table.rows.empty() && error != 0) {
         // The list is written (empty) all the same, so a reader of the output sees its columns.
-        WriteList(FileColumnHeaders(), rows);
+        WriteOutput(FormatListOutput(table, format));
         std::fprintf(stderr, "kestrum-cli: files %u (%s): %s\n", pid, Shown(name).c_str(),
                      error == ESRCH ? Reason(error).c_str() : FilesErrorText(error).c_str());
         return kExitFailure;
     }
-    return WriteList(FileColumnHeaders(), rows);
+    return WriteOutput(FormatListOutput(table, format));
 }
 
 int FindModule(int argc, char** argv)
 {
     bool withPid = false;
     const char* pattern = nullptr;
+    ListFormat format = ListFormat::Text;
     for (int i = 0; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(kFindModuleHelp, stdout);
             return 0;
         }
+        if (const int rc = TakeFormatOption(argc, argv, i, format, "find-module", kFindModuleHelp);
+            rc != 1) {
+            if (rc != 0)
+                return rc;
+            continue;
+        }
         if (std::strcmp(argv[i], "--pid") == 0)
             withPid = true;
         else if (pattern != nullptr)
-            return Usage(StrFormat("find-module: unexpected argument '%s'", argv[i]).c_str(),
-                         kFindModuleHelp);
+            return Usage(
+                StrFormat("find-module: unexpected argument '%s'", Shown(argv[i]).c_str()).c_str(),
+                kFindModuleHelp);
         else
             pattern = argv[i];
     }
     if (pattern == nullptr)
         return Usage("find-module: no template given", kFindModuleHelp);
-    std::vector<std::string> headers = ProcessColumnHeaders();
-    if (withPid)
-        headers.insert(headers.begin(), LoadString(ids::IDS_COL_PROCESS_ID));
+    const std::vector<ProcessColumn> columns = SeedProcessColumns();
     // The maps of every process are searched (on threads of their own) while the snapshot
     // reads the processes; a process counts when both saw it.
     CProcessEnum& processes = GetProcessEnum();
+    processes.SetReadCommandLines(false);
     const std::vector<ProcessId> pids = processes.ListProcessIds();
     std::vector<bool> matched;
     std::thread search([&] { matched = GetModuleEnum().MatchesModuleInEach(pattern, pids); });
-    std::vector<std::pair<ProcessId, std::vector<std::string>>> cells;
-    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
-        cells.emplace_back(id, ProcessRowCells(processes));
-        if (withPid)
-            cells.back().second.insert(cells.back().second.begin(), StrFormat("%u", id));
-    }
+    std::vector<std::pair<ProcessId, std::vector<ListValue>>> cells;
+    for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next())
+        cells.emplace_back(id, ProcessListRow(processes, columns, withPid));
     search.join();
     std::unordered_set<ProcessId> hits;
     for (std::size_t i = 0; i < pids.size(); ++i)
         if (matched[i])
             hits.insert(pids[i]);
-    std::vector<std::vector<std::string>> rows;
+    ListTable table;
+    table.columns = ProcessListColumns(columns, withPid);
     for (auto& [id, row] : cells)
         if (hits.count(id))
-            rows.push_back(std::move(row));
-    return WriteList(headers, rows);
+            table.rows.push_back(std::move(row));
+    return WriteOutput(FormatListOutput(table, format));
 }
 
 }  // namespace
@@ -559,6 +748,10 @@ int main(int argc, char** argv)
     if (IsHelp(command) || std::strcmp(command, "help") == 0) {
         std::fputs(kMainHelp, stdout);
         return 0;
+    }
+    if (std::strcmp(command, "--version") == 0) {
+        std::printf("kestrum-cli %s\n", KES_CLI_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (std::strcmp(command, "processes") == 0)
         return Processes(argc - 2, argv + 2);

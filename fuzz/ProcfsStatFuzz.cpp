@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// Fuzzes the /proc/PID/stat parser, the priority mapping of what it reads, and the cmdline split.
+// Fuzzes the /proc/PID/stat parser, the priority mapping of what it reads, and the cmdline split
+// and join.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ThreadBasePriority(cls, {st.policy, st.rtPriority, st.nice});
     }
     FirstCmdlineArgument(text);
+    JoinCmdlineArguments(text);
     return 0;
 }

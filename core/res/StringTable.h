@@ -58,6 +58,27 @@ inline constexpr std::uint32_t IDS_FILE_TYPE_ANON_INODE = 62514;
 inline constexpr std::uint32_t IDS_FILE_TYPE_DEVICE = 62515;
 inline constexpr std::uint32_t IDS_FILE_TYPE_OTHER = 62516;
 inline constexpr std::uint32_t IDS_FILES_CANNOT_READ = 62517;
+// The process list's further columns, the states of its "Process State" column, the byte tip
+// and the status bar's system summary.
+inline constexpr std::uint32_t IDS_COL_PID = 62460;
+inline constexpr std::uint32_t IDS_COL_USER = 62461;
+inline constexpr std::uint32_t IDS_COL_CPU = 62462;
+inline constexpr std::uint32_t IDS_COL_MEMORY = 62463;
+inline constexpr std::uint32_t IDS_COL_VIRTUAL = 62464;
+inline constexpr std::uint32_t IDS_COL_COMMAND_LINE = 62465;
+inline constexpr std::uint32_t IDS_COL_STARTED = 62466;
+inline constexpr std::uint32_t IDS_COL_PROCESS_STATE = 62467;
+inline constexpr std::uint32_t IDS_PSTATE_RUNNING = 62470;
+inline constexpr std::uint32_t IDS_PSTATE_SLEEPING = 62471;
+inline constexpr std::uint32_t IDS_PSTATE_DISK_SLEEP = 62472;
+inline constexpr std::uint32_t IDS_PSTATE_STOPPED = 62473;
+inline constexpr std::uint32_t IDS_PSTATE_TRACED = 62474;
+inline constexpr std::uint32_t IDS_PSTATE_ZOMBIE = 62475;
+inline constexpr std::uint32_t IDS_PSTATE_IDLE = 62476;
+inline constexpr std::uint32_t IDS_PSTATE_DEAD = 62477;
+inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY = 62478;
+inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY_NO_CPU = 62479;
+inline constexpr std::uint32_t IDS_SYSTEM_SUMMARY_NO_MEMORY = 62480;
 // Texts of the command-line front end, in a range of their own.
 inline constexpr std::uint32_t IDS_COL_PROCESS_ID = 62000;
 // Texts of the tray icon's Alt+Tab entry, the toolbar's context menu and customize dialog, and

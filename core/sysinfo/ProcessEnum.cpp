@@ -14,6 +14,12 @@ std::vector<ProcessId> CProcessEnum::ListProcessIds()
     return pids;
 }
 
+const ProcessEntry& CProcessEnum::GetEntry()
+{
+    static const ProcessEntry none;
+    return none;
+}
+
 HungState CProcessEnum::GetHungState()
 {
     return ::GetHungState(Windows(), GetProcessId());

@@ -32,6 +32,21 @@ inline constexpr std::uint32_t kAboveNormalPriorityClass = 32768;
 
 enum class HungState : std::int32_t { Running = 0, NotResponding = 1, NotDefined = 2 };
 
+// The scheduler's state of a process (of its main thread).
+enum class ProcessState : std::int32_t {
+    Unknown = 0,
+    Running,
+    Sleeping,
+    DiskSleep,
+    Stopped,
+    Traced,
+    Zombie,
+    Idle,
+    Dead,
+};
+
+inline constexpr std::uint32_t kNoUser = 0xFFFFFFFFu;
+
 struct PriorityClassEntry {
     std::uint32_t value = 0;
     std::string name;
@@ -47,6 +62,16 @@ struct ProcessEntry {
     std::int32_t usageCount = 0;
     std::int32_t basePriority = 0;  // a priority level (4, 8, 13, 24), not a class value
     std::uint64_t startTime = 0;
+    // What the process list's further columns show; the snapshot reads them with the rest.
+    std::uint32_t userId = kNoUser;
+    std::string userName;    // empty when the user id has no name
+    double cpuPercent = -1;  // share of one core since the previous snapshot; < 0: none
+    std::uint64_t residentBytes = 0;
+    std::uint64_t virtualBytes = 0;
+    std::string commandLine;     // the arguments joined by spaces, as the bytes are
+    std::int64_t startedAt = 0;  // seconds since the epoch; 0 when unknown
+    ProcessState state = ProcessState::Unknown;
+    char stateLetter = '?';  // the system's own letter, for states without a name
 };
 
 // "Normal", "Idle", "High", "Real Time"; empty for every other value.
@@ -110,6 +135,17 @@ public:
     // Identity of the entry under the cursor.
     virtual std::uint64_t GetStartTime() = 0;
     ProcessKey GetProcessKey() { return {GetProcessId(), GetStartTime()}; }
+
+    // The whole record of the entry under the cursor, with the fields the further columns show.
+    // Strategies that read none of them leave them at their initial values.
+    virtual const ProcessEntry& GetEntry();
+    // Whether the next snapshots read each process's command line (on by default). Reading it
+    // costs a file per process, so a list that does not show it turns it off; the field then
+    // stays empty.
+    virtual void SetReadCommandLines(bool on) { (void)on; }
+    // When the current snapshot was taken, seconds since the epoch (0: unknown); the "Started"
+    // column tells today's processes from older ones by it.
+    virtual std::int64_t GetSnapshotTime() { return 0; }
 
     // The window services the hung test and the window queries go through.
     virtual CWindowServices& Windows() = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,6 +70,9 @@ public:
         RowKey key;
         QStringList cells;
         Record record{};
+        // Per column, the value a column sorts by instead of its text (sizes, shares, times);
+        // two rows that both have one for the sorted column compare by it.
+        std::vector<std::optional<double>> sortValues;
     };
 
     using CListModelBase::CListModelBase;
@@ -133,7 +137,15 @@ public:
                                                     : std::string());
         std::vector<std::size_t> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
+        const auto valueOf = [&](std::size_t i) -> std::optional<double> {
+            const auto& v = rows[i].sortValues;
+            return static_cast<std::size_t>(column) < v.size() ? v[column] : std::nullopt;
+        };
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            const std::optional<double> vx = valueOf(x);
+            const std::optional<double> vy = valueOf(y);
+            if (vx && vy)
+                return direction > 0 ? *vx < *vy : *vy < *vx;
             return CompareCellTexts(texts[x], texts[y], direction, caseInsensitive) < 0;
         });
         return order;
@@ -285,6 +297,7 @@ private:
         cur.cells.swap(row.cells);
         const bool changed = cur.cells != row.cells || !(cur.record == row.record);
         cur.record = std::move(row.record);
+        cur.sortValues = std::move(row.sortValues);
         if (changed)
             RowLookChanged(at);
     }

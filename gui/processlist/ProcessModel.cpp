@@ -41,7 +41,12 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
         r.record.priorityClass = p.priorityClass;
         r.record.hasWindow = p.hasWindow;
         r.record.fileReplaced = p.fileReplaced;
+        r.record.rssBytes = p.rssBytes;
+        r.record.virtualBytes = p.virtualBytes;
         r.record.parentPid = p.parentPid;
+        r.sortValues.resize(static_cast<std::size_t>(p.cells.size()));
+        for (std::size_t c = 0; c < r.sortValues.size(); ++c)
+            r.sortValues[c] = ProcessSortValue(p, static_cast<ProcessColumn>(c));
         rows.push_back(std::move(r));
     }
     if (sortColumn >= 0 && sortColumn < columnCount()) {
@@ -289,6 +294,11 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
             return m_boldFont;
         return {};
     case Qt::ToolTipRole: {
+        // The exact bytes behind a rounded size.
+        if (column == ColumnIndex(ProcessColumn::ColMemory))
+            return QString::fromStdString(ExactBytesText(rec.rssBytes));
+        if (column == ColumnIndex(ProcessColumn::ColVirtual))
+            return QString::fromStdString(ExactBytesText(rec.virtualBytes));
         QString tip =
             m_tips ? m_tips(CellText(row, ColumnIndex(ProcessColumn::ColPath))) : QString();
         if (rec.fileReplaced) {

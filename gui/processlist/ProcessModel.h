@@ -19,6 +19,8 @@ struct ProcessRowData {
     bool marked = false;              // holds a module of the last module search: bold
     bool hasWindow = false;           // owns a top-level window: drawn on the tooltip colour
     bool fileReplaced = false;        // its executable was replaced on disk: said in the tip
+    std::uint64_t rssBytes = 0;       // exact Memory and Virtual, for their tips
+    std::uint64_t virtualBytes = 0;
     ProcessId parentPid = 0;
     // In the tree: the row's depth below its root, whether rows of its children follow it, and
     // whether the user folded them away.

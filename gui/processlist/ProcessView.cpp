@@ -215,6 +215,7 @@ void CProcessView::Refill()
         m_selectionTimer.start(kSelectionSettleMs, this);
     }
     emit CountsChanged();
+    emit Refilled();
 }
 
 void CProcessView::SelectKeys(const std::vector<ProcessKey>& keys)

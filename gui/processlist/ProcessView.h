@@ -106,6 +106,8 @@ signals:
     void ShowAppsOnlyChanged();
     // The number of processes or of the shown ones changed (CountText).
     void CountsChanged();
+    // A refill applied a fresh snapshot (what is shown with the list refreshes with it).
+    void Refilled();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

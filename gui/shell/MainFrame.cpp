@@ -33,6 +33,7 @@
 #include "res/Links.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
+#include "processlist/SystemLoadText.h"
 #include "shell/FrameText.h"
 #include "sysinfo/FileEnum.h"
 #include "sysinfo/FileVersionInfo.h"
@@ -92,6 +93,7 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     CreateToolBar();
     CreateMenus();
     CreateStatusBar();
+    connect(m_view, &CProcessView::Refilled, this, &CMainFrame::UpdateSystemLoad);
     CreateBars();
     m_router->InstallAccelerators();
 
@@ -224,11 +226,21 @@ void CMainFrame::CreateStatusBar()
     bar->addPermanentWidget(m_count);
     connect(m_view, &CProcessView::CountsChanged, m_count,
             [this] { m_count->setText(m_view->CountText()); });
+    m_systemLoad = new QLabel(bar);
+    m_systemLoad->setObjectName(QStringLiteral("SystemLoadPane"));
+    m_systemLoad->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addPermanentWidget(m_systemLoad);
+    UpdateSystemLoad();
     m_caps = indicator("CAP");
     m_num = indicator("NUM");
     m_scroll = indicator("SCRL");
     bar->showMessage(QStringLiteral("Ready"));
     UpdateIndicators();
+}
+
+void CMainFrame::UpdateSystemLoad()
+{
+    m_systemLoad->setText(QString::fromStdString(SystemLoadText(m_loadSampler.Sample())));
 }
 
 void CMainFrame::UpdateIndicators()

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "CommandRouter.h"
+#include "sysinfo/SystemLoad.h"
 
 class CFilesBar;
 class CModulesBar;
@@ -69,6 +70,7 @@ private:
     void MinimizeToTray(Qt::WindowStates previous);
     void CreateStatusBar();
     void UpdateIndicators();
+    void UpdateSystemLoad();
     void OnApplicationStateChanged(Qt::ApplicationState state);
     std::vector<CCommandTarget*> Route();
     void CreateBars();
@@ -91,6 +93,8 @@ private:
     QLabel* m_caps = nullptr;
     QLabel* m_num = nullptr;
     QLabel* m_scroll = nullptr;
+    QLabel* m_systemLoad = nullptr;  // CPU and memory of the whole system, with each refill
+    CSystemLoadSampler m_loadSampler;
     QTimer* m_idleTimer = nullptr;
     QString m_fileVersion;
     bool m_firstActivation = true;

@@ -13,8 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "TestChild.h"
@@ -463,6 +468,54 @@ bool CliWaitUntil(Pred pred)
     return pred();
 }
 
+// Runs python3 on a file of JSON with a script that reads it as `d`; its output and exit code.
+CliResult CheckJson(const std::string& json, const std::string& script)
+{
+    char path[] = "/tmp/kes-cli-json-XXXXXX";
+    const int fd = ::mkstemp(path);
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << json;
+    }
+    ::close(fd);
+    char outPath[] = "/tmp/kes-cli-py-XXXXXX";
+    const int outFd = ::mkstemp(outPath);
+    const std::string program =
+        "import json,sys\nd=json.load(open(sys.argv[1],encoding='utf-8'))\n" + script;
+    const pid_t py = ::fork();
+    if (py == 0) {
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(outFd, STDERR_FILENO);
+        ::execlp("python3", "python3", "-c", program.c_str(), path, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(py, &status, 0);
+    ::close(outFd);
+    CliResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    r.out = Slurp(outPath);
+    ::unlink(outPath);
+    ::unlink(path);
+    return r;
+}
+
+bool HavePython()
+{
+    return ::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
+}
+
+std::set<std::string> ProcPids()
+{
+    std::set<std::string> pids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+            pids.insert(name);
+    }
+    return pids;
+}
+
 }  // namespace
 
 TEST(Cli, SignalByNameOrNumberReachesTheChild)
@@ -564,4 +617,181 @@ TEST(Cli, SignalHelp)
     const CliResult main = RunCli({"--help"});
     for (const char* line : {"signal PID SIGNAL", "suspend PID", "resume PID"})
         EXPECT_NE(main.out.find(line), std::string::npos) << line;
+}
+
+TEST(Cli, ProcessesWithChosenColumns)
+{
+    TestChild sleeper = TestChild::Program({"/usr/bin/sleep", "1000"});
+    const CliResult r =
+        RunCli({"processes", "--columns", "pid,module,user,cpu,memory,command-line,process-state"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "PID\tModule\tUser\tCPU %\tMemory\tCommand Line\tProcess State\t");
+    const auto rows = RowsOfPid(r.out, sleeper.pid());
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    const std::vector<std::string>& cells = rows[0];
+    EXPECT_EQ(cells[1], "sleep");
+    const passwd* pw = ::getpwuid(::geteuid());
+    EXPECT_EQ(cells[2], pw ? std::string(pw->pw_name) : std::to_string(::geteuid()));
+    // Two snapshots apart: a sleeping child has a share, and it is none.
+    EXPECT_EQ(cells[3], "0.0");
+    EXPECT_NE(cells[4].find("iB"), std::string::npos) << cells[4];
+    EXPECT_EQ(cells[5], "/usr/bin/sleep 1000");
+    EXPECT_EQ(cells[6], "Sleeping");
+
+    // Each column once more, in any order, with --pid in front.
+    const CliResult again = RunCli({"processes", "--pid", "--columns", "started,pid"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(Lines(again.out)[0], "Process ID\tStarted\tPID\t");
+    const auto started = RowsOfPid(again.out, sleeper.pid());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][2], std::to_string(sleeper.pid()));
+    // Started today, a moment ago: the time of day.
+    EXPECT_EQ(started[0][1].size(), 8u) << started[0][1];
+}
+
+TEST(Cli, ColumnsHelpAndBadNames)
+{
+    const CliResult help = RunCli({"processes", "--columns", "help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    for (int i = 0; i < ColumnIndex(ProcessColumn::ProcessColumnCount); ++i) {
+        const auto c = static_cast<ProcessColumn>(i);
+        EXPECT_NE(help.out.find(ProcessColumnName(c) + " "), std::string::npos)
+            << ProcessColumnName(c);
+        EXPECT_NE(help.out.find(ProcessColumnHeader(c) + "\n"), std::string::npos)
+            << ProcessColumnHeader(c);
+    }
+    const std::vector<std::vector<std::string>> bad = {{"processes", "--columns", "pid,bogus"},
+                                                       {"processes", "--columns", ""},
+                                                       {"processes", "--columns", "pid,"},
+                                                       {"processes", "--columns", "PID"},
+                                                       {"processes", "--columns"},
+                                                       {"processes", "--format", "xml"},
+                                                       {"processes", "--format"},
+                                                       {"threads", "--format", "csv", "1"},
+                                                       {"modules", "1", "--format", "yaml"},
+                                                       {"find-module", "--format", "x", "libc*"}};
+    for (const auto& args : bad) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_TRUE(r.out.empty()) << args.back();
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << args.back();
+    }
+    EXPECT_NE(RunCli({"processes", "--columns", "pid,bogus"}).err.find("'bogus'"),
+              std::string::npos);
+}
+
+TEST(Cli, Version)
+{
+    const CliResult r = RunCli({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("kestrum-cli ") + KES_PROJECT_VERSION + "\n");
+}
+
+TEST(Cli, ProcessesAsJsonParseBackWithThePidsOfProc)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "no python3";
+    TestChild sleeper = TestChild::Program({"/usr/bin/sleep", "1000"});
+    const std::set<std::string> before = ProcPids();
+    const CliResult r =
+        RunCli({"processes", "--columns", "pid,module,cpu,memory", "--format", "json"});
+    const std::set<std::string> after = ProcPids();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const CliResult py =
+        CheckJson(r.out, "assert isinstance(d, list) and d\n"
+                         "for o in d:\n"
+                         "    assert list(o) == ['pid','module','cpu','memory'], o\n"
+                         "    assert type(o['pid']) is int and type(o['memory']) is int, o\n"
+                         "    assert o['cpu'] is None or type(o['cpu']) in (int, float), o\n"
+                         "    assert type(o['module']) is str, o\n"
+                         "    print(o['pid'], o['module'])\n");
+    ASSERT_EQ(py.exitCode, 0) << py.out << r.out.substr(0, 2000);
+    std::set<std::string> listed;
+    bool sawSleeper = false;
+    for (const std::string& line : Lines(py.out)) {
+        const std::string pid = line.substr(0, line.find(' '));
+        listed.insert(pid);
+        if (pid == std::to_string(sleeper.pid())) {
+            sawSleeper = true;
+            EXPECT_EQ(line.substr(line.find(' ') + 1), "sleep");
+        }
+    }
+    EXPECT_TRUE(sawSleeper);
+    // Every process that lived through the run is listed (others may come and go meanwhile).
+    for (const std::string& pid : before) {
+        if (after.count(pid)) {
+            EXPECT_TRUE(listed.count(pid)) << pid;
+        }
+    }
+    // One object per process.
+    EXPECT_EQ(listed.size(), Lines(py.out).size());
+}
+
+TEST(Cli, EveryListCommandWritesJson)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "no python3";
+    TestChild sleeper = TestChild::Program({"/usr/bin/sleep", "1000"});
+    const std::string pid = std::to_string(sleeper.pid());
+    struct Case {
+        std::vector<std::string> args;
+        std::string check;
+    } cases[] = {
+        {{"modules", pid, "--format", "json"},
+         "assert any(o['module'] == 'sleep' and type(o['module-size']) is int for o in d), d\n"},
+        {{"threads", "--format", "json", pid},
+         "assert len(d) == 1 and type(d[0]['delta-priority']) is int, d\n"},
+        {{"find-module", "--pid", "--format", "json", "libc.so*"},
+         "assert any(o['process-id'] == " + pid +
+             " and o['module'] == 'sleep' for o in d), d\n"
+             "assert all(type(o['parent-process']) is int and type(o['threads-count']) is int"
+             " and type(o['references']) is int for o in d)\n"},
+        {{"processes", "--format", "json"},
+         "assert len(d[0]) == 8 and 'thread-base-priority' in d[0], d[0]\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args[0] << r.err;
+        const CliResult py = CheckJson(r.out, c.check);
+        EXPECT_EQ(py.exitCode, 0) << c.args[0] << ": " << py.out;
+    }
+}
+
+TEST(Cli, JsonEscapesInvalidUtf8AndControlsInNames)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "no python3";
+    // A copy of the test child whose file name holds a byte that is not UTF-8 and an escape.
+    char dir[] = "/tmp/kes-cli-json-name-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string name = "kes\xff\x1b"
+                             "child";
+    const std::string path = std::string(dir) + "/" + name;
+    {
+        std::ifstream in(TestChildPath(), std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    TestChild odd = TestChild::Program({path}, true);
+    const CliResult r =
+        RunCli({"processes", "--columns", "pid,module,command-line", "--format", "json"});
+    ::unlink(path.c_str());
+    ::rmdir(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(HasControlBytes(r.out));
+    const std::string pid = std::to_string(odd.pid());
+    EXPECT_NE(r.out.find("{\"pid\": " + pid + ", \"module\": \"kes\\udcff\\u001bchild\""),
+              std::string::npos)
+        << r.out;
+    // The bytes come back as they were (Python keeps them as lone surrogates).
+    const CliResult py = CheckJson(
+        r.out,
+        "o = [o for o in d if o['pid'] == " + pid +
+            "][0]\n"
+            "assert o['module'].encode('utf-8', 'surrogateescape') == b'kes\\xff\\x1bchild', o\n"
+            "assert o['command-line'].endswith('/kes\\\\xff\\\\x1bchild'), o\n");
+    EXPECT_EQ(py.exitCode, 0) << py.out;
 }

@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "sysinfo/linux/LinuxPriority.h"
 #include "sysinfo/linux/ProcfsParse.h"
@@ -31,6 +33,13 @@ bool ReadLinkAt(int dirFd, const char* name, std::string& out)
     return true;
 }
 
+double MonotonicSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 std::vector<std::string> CLinuxProcessEnum::DefaultSystemDirs()
@@ -47,8 +56,13 @@ CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::stri
     : m_procRoot(std::move(procRoot)),
       m_systemDirs(std::move(systemDirs)),
       m_windows(windows),
-      m_control(m_procRoot, windows)
+      m_control(m_procRoot, windows),
+      m_clock(MonotonicSeconds)
 {
+    if (const long tck = ::sysconf(_SC_CLK_TCK); tck > 0)
+        m_ticksPerSecond = static_cast<std::uint64_t>(tck);
+    if (const long page = ::sysconf(_SC_PAGESIZE); page > 0)
+        m_pageSize = static_cast<std::uint64_t>(page);
     for (std::string& dir : m_systemDirs)
         if (!dir.empty() && dir.back() != '/')
             dir += '/';
@@ -59,6 +73,14 @@ ProcessId CLinuxProcessEnum::First()
     m_snapshot.clear();
     m_cursor = 0;
     m_windows.Refresh();
+    m_userNames.clear();
+    m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
+    if (m_bootTime < 0) {
+        std::int64_t boot = 0;
+        m_bootTime = ReadWholeFile(m_procRoot + "/stat", m_buffer) && ParseBootTime(m_buffer, boot)
+                         ? boot
+                         : 0;
+    }
 
     const UniqueFd procFd(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!procFd)
@@ -78,7 +100,51 @@ ProcessId CLinuxProcessEnum::First()
             m_snapshot.push_back(std::move(rec));
     }
     ::closedir(dir);
+    SetCpuShares();
     return Next();
+}
+
+void CLinuxProcessEnum::SetCpuShares()
+{
+    const double now = m_clock();
+    const double elapsed = m_lastSampleAt < 0 ? 0 : now - m_lastSampleAt;
+    std::unordered_map<ProcessKey, std::uint64_t, KeyHash> ticks;
+    ticks.reserve(m_snapshot.size());
+    for (LinuxProcessRecord& rec : m_snapshot) {
+        const ProcessKey key{rec.entry.processId, rec.entry.startTime};
+        ticks.emplace(key, rec.cpuTicks);
+        const auto last = m_lastTicks.find(key);
+        if (elapsed <= 0 || last == m_lastTicks.end())
+            continue;
+        // A process's times never run backwards; a smaller value is another process.
+        const std::uint64_t used = rec.cpuTicks >= last->second ? rec.cpuTicks - last->second : 0;
+        rec.entry.cpuPercent =
+            static_cast<double>(used) * 100.0 / (elapsed * static_cast<double>(m_ticksPerSecond));
+    }
+    m_lastTicks = std::move(ticks);
+    m_lastSampleAt = now;
+}
+
+const std::string& CLinuxProcessEnum::UserName(std::uint32_t uid)
+{
+    const auto known = m_userNames.find(uid);
+    if (known != m_userNames.end())
+        return known->second;
+    std::string name;
+    passwd pw{};
+    passwd* found = nullptr;
+    std::vector<char> buf(1024);
+    for (;;) {
+        const int rc = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found);
+        if (rc == ERANGE && buf.size() < (1u << 20)) {
+            buf.resize(buf.size() * 2);
+            continue;
+        }
+        if (rc == 0 && found != nullptr && found->pw_name != nullptr)
+            name = found->pw_name;
+        break;
+    }
+    return m_userNames.emplace(uid, std::move(name)).first->second;
 }
 
 std::vector<ProcessId> CLinuxProcessEnum::ListProcessIds()
@@ -135,6 +201,18 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     e.startTime = st.startTime;
     out.priorityClass = PriorityClassFromSched({st.policy, st.rtPriority, st.nice});
     e.basePriority = ClassBasePriority(out.priorityClass);
+    out.cpuTicks = st.utime + st.stime;
+    e.state = ProcessStateFromLetter(st.state);
+    e.stateLetter = st.state;
+    e.virtualBytes = st.vsize;
+    e.residentBytes = st.rss > 0 ? static_cast<std::uint64_t>(st.rss) * m_pageSize : 0;
+    if (m_bootTime > 0)
+        e.startedAt = m_bootTime + static_cast<std::int64_t>(st.startTime / m_ticksPerSecond);
+    struct stat dirStat;
+    if (::fstat(dirFd, &dirStat) == 0) {
+        e.userId = dirStat.st_uid;
+        e.userName = UserName(dirStat.st_uid);
+    }
 
     std::string exe;
     const bool haveExe = !out.kernelThread && ReadLinkAt(dirFd, "exe", exe);
@@ -151,15 +229,22 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
             ::fstatat(dirFd, "stat", &sb, 0) != 0)
             return false;
         e.name = st.comm;
-        if (!out.kernelThread && ReadFileAt(dirFd, "cmdline", m_buffer)) {
+    }
+    // Kernel threads have no command line; an empty cmdline is a zombie or a process that
+    // cleared its own.
+    if (!out.kernelThread && (m_readCommandLines || !haveExe) &&
+        ReadFileAt(dirFd, "cmdline", m_buffer)) {
+        if (m_readCommandLines)
+            e.commandLine = JoinCmdlineArguments(m_buffer);
+        if (!haveExe) {
             const std::string_view base = LinuxFileName(FirstCmdlineArgument(m_buffer));
             const bool agrees = st.comm.size() >= 15 ? base.starts_with(st.comm) : base == st.comm;
             if (!base.empty() && !st.comm.empty() && agrees)
                 e.name.assign(base);
         }
-        if (!out.kernelThread)
-            out.path = SystemDirectoryPath(e.name);
     }
+    if (!haveExe && !out.kernelThread)
+        out.path = SystemDirectoryPath(e.name);
     return true;
 }
 

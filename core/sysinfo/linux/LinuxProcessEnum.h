@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sysinfo/linux/LinuxProcessControl.h"
@@ -19,6 +21,7 @@ struct LinuxProcessRecord {
     std::uint32_t priorityClass = 0;  // from the main thread, see LinuxPriority.h
     bool kernelThread = false;
     char state = '?';
+    std::uint64_t cpuTicks = 0;  // utime + stime, clock ticks
 };
 
 // The process snapshot on procfs. First() walks the procfs root once and reads every process:
@@ -32,6 +35,14 @@ struct LinuxProcessRecord {
 // threads have none. An executable replaced or removed on disk since the process started keeps
 // its name and path (the link's " (deleted)" is cut off); IsFileReplaced() says so. Usage count
 // and module id are 0.
+//
+// The further fields: the user is the owner of the process's directory (the fstat of the
+// descriptor the walk holds anyway), named from the passwd database once per user id and
+// snapshot; memory from stat (fields 23 and 24); the command line from cmdline (unless turned
+// off, when cmdline is read only for a name the exe link does not give); the start from
+// field 22 and the boot time of the root's stat file (read once); the CPU share from utime +
+// stime against the previous snapshot of this enumerator taken by First(), keyed by process
+// identity, over the monotonic time between the two. A process new since then has none.
 class CLinuxProcessEnum final : public CProcessEnum {
 public:
     static std::vector<std::string> DefaultSystemDirs();
@@ -67,6 +78,11 @@ public:
     bool HasTopLevelWindow(ProcessId pid) override;
     bool CanRequestClose(ProcessId pid) override;
     std::uint64_t GetStartTime() override { return m_current.entry.startTime; }
+    const ProcessEntry& GetEntry() override { return m_current.entry; }
+    std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
+    void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
+    // The clock the CPU shares are measured with, seconds (monotonic by default).
+    void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
     CWindowServices& Windows() override { return m_windows; }
     // The numeric entries of the procfs root. Safe to call from any thread.
     std::vector<ProcessId> ListProcessIds() override;
@@ -79,6 +95,15 @@ public:
 private:
     bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out);
     std::string SystemDirectoryPath(const std::string& name);
+    const std::string& UserName(std::uint32_t uid);
+    void SetCpuShares();
+
+    struct KeyHash {
+        std::size_t operator()(const ProcessKey& k) const noexcept
+        {
+            return std::hash<std::uint64_t>()((std::uint64_t{k.pid} << 40) ^ k.startTime);
+        }
+    };
 
     std::string m_procRoot;
     std::vector<std::string> m_systemDirs;
@@ -88,4 +113,13 @@ private:
     std::size_t m_cursor = 0;
     LinuxProcessRecord m_current;
     std::string m_buffer;
+    std::unordered_map<std::uint32_t, std::string> m_userNames;  // of the current snapshot
+    std::unordered_map<ProcessKey, std::uint64_t, KeyHash> m_lastTicks;
+    double m_lastSampleAt = -1;
+    std::function<double()> m_clock;
+    std::int64_t m_bootTime = -1;  // seconds since the epoch; -1 not read yet, 0 unknown
+    std::int64_t m_snapshotTime = 0;
+    std::uint64_t m_ticksPerSecond = 100;
+    std::uint64_t m_pageSize = 4096;
+    bool m_readCommandLines = true;
 };

@@ -3,6 +3,7 @@
 #include "sysinfo/linux/ProcfsParse.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -89,6 +90,8 @@ bool ParseProcStat(std::string_view text, ProcStat& out)
         case 19: ok = ToNumber(f, st.nice); break;
         case 20: ok = ToNumber(f, st.numThreads); break;
         case 22: ok = ToNumber(f, st.startTime); break;
+        case 23: ok = ToNumber(f, st.vsize); break;
+        case 24: ok = ToNumber(f, st.rss); break;
         case 40: ok = ToNumber(f, st.rtPriority); break;
         case 41: ok = ToNumber(f, st.policy); break;
         default: break;
@@ -100,6 +103,22 @@ bool ParseProcStat(std::string_view text, ProcStat& out)
     }
     out = std::move(st);
     return true;
+}
+
+ProcessState ProcessStateFromLetter(char letter)
+{
+    switch (letter) {
+    case 'R': return ProcessState::Running;
+    case 'S': return ProcessState::Sleeping;
+    case 'D': return ProcessState::DiskSleep;
+    case 'T': return ProcessState::Stopped;
+    case 't': return ProcessState::Traced;
+    case 'Z': return ProcessState::Zombie;
+    case 'I': return ProcessState::Idle;
+    case 'X':
+    case 'x': return ProcessState::Dead;
+    default: return ProcessState::Unknown;
+    }
 }
 
 bool ParseProcStatus(std::string_view text, ProcStatus& out)
@@ -143,6 +162,120 @@ bool ParseProcStatus(std::string_view text, ProcStatus& out)
     if (any)
         out = std::move(st);
     return any;
+}
+
+std::string JoinCmdlineArguments(std::string_view cmdline)
+{
+    if (!cmdline.empty() && cmdline.back() == '\0')
+        cmdline.remove_suffix(1);
+    std::string out(cmdline);
+    for (char& c : out)
+        if (c == '\0')
+            c = ' ';
+    return out;
+}
+
+namespace {
+
+// The lines of a text, each without its line end.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f)
+{
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        f(text.substr(0, eol));
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    }
+}
+
+// The value of a "Key:   1234 kB" line of meminfo, in bytes; false when it is not a number.
+bool MemInfoBytes(std::string_view value, std::uint64_t& out)
+{
+    std::uint64_t kib = 0;
+    if (!ToNumber(FirstWord(value), kib) || kib > UINT64_MAX / 1024)
+        return false;
+    out = kib * 1024;
+    return true;
+}
+
+}  // namespace
+
+bool ParseBootTime(std::string_view procStat, std::int64_t& out)
+{
+    bool found = false;
+    ForEachLine(procStat, [&](std::string_view line) {
+        if (!found && line.starts_with("btime ")) {
+            std::int64_t v = 0;
+            if (ToNumber(FirstWord(line.substr(6)), v) && v >= 0) {
+                out = v;
+                found = true;
+            }
+        }
+    });
+    return found;
+}
+
+bool ParseCpuTimes(std::string_view procStat, CpuTimes& out)
+{
+    bool found = false;
+    ForEachLine(procStat, [&](std::string_view line) {
+        if (found || !line.starts_with("cpu "))
+            return;
+        std::string_view rest = line.substr(4);
+        std::string_view f;
+        CpuTimes t;
+        int n = 0;
+        // user nice system idle iowait irq softirq steal guest guest_nice
+        while (n < 8 && NextField(rest, f)) {
+            std::uint64_t v = 0;
+            if (!ToNumber(f, v))
+                return;
+            if (t.total > UINT64_MAX - v)
+                return;
+            t.total += v;
+            if (n != 3 && n != 4)
+                t.busy += v;
+            ++n;
+        }
+        if (n < 4)
+            return;
+        out = t;
+        found = true;
+    });
+    return found;
+}
+
+bool ParseMemInfo(std::string_view text, MemInfo& out)
+{
+    std::uint64_t total = 0, available = 0, free = 0, buffers = 0, cached = 0;
+    bool haveTotal = false, haveAvailable = false;
+    ForEachLine(text, [&](std::string_view line) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return;
+        const std::string_view key = line.substr(0, colon);
+        const std::string_view value = line.substr(colon + 1);
+        if (key == "MemTotal")
+            haveTotal = MemInfoBytes(value, total);
+        else if (key == "MemAvailable")
+            haveAvailable = MemInfoBytes(value, available);
+        else if (key == "MemFree")
+            MemInfoBytes(value, free);
+        else if (key == "Buffers")
+            MemInfoBytes(value, buffers);
+        else if (key == "Cached")
+            MemInfoBytes(value, cached);
+    });
+    if (!haveTotal)
+        return false;
+    if (!haveAvailable) {
+        available = free;
+        for (std::uint64_t v : {buffers, cached})
+            available = v > UINT64_MAX - available ? UINT64_MAX : available + v;
+    }
+    out.totalBytes = total;
+    out.availableBytes = available < total ? available : total;
+    return true;
 }
 
 std::string_view FirstCmdlineArgument(std::string_view cmdline)

@@ -66,10 +66,22 @@ TEST(ProcessColumns, CellTexts)
     EXPECT_EQ(HungStateText(HungState::Running), "Running");
     EXPECT_EQ(HungStateText(HungState::NotResponding), "Not Responding");
     EXPECT_EQ(HungStateText(HungState::NotDefined), "Not Defined");
-    const std::vector<std::string> headers = {"Module",           "Path",
-                                              "Parent Process",   "Threads Count",
-                                              "Process Priority", "Thread Base Priority",
-                                              "References",       "State"};
+    const std::vector<std::string> headers = {"Module",
+                                              "Path",
+                                              "Parent Process",
+                                              "Threads Count",
+                                              "Process Priority",
+                                              "Thread Base Priority",
+                                              "References",
+                                              "State",
+                                              "PID",
+                                              "User",
+                                              "CPU %",
+                                              "Memory",
+                                              "Virtual",
+                                              "Command Line",
+                                              "Started",
+                                              "Process State"};
     EXPECT_EQ(ProcessColumnHeaders(), headers);
 }
 

@@ -58,14 +58,14 @@ public:
     ~FakeProc() { fs::remove_all(m_root); }
 
     void Add(int pid, const std::string& name, int threads, std::uint64_t start, int nice = 0,
-             int ppid = 1)
+             int ppid = 1, std::uint64_t rssPages = 0)
     {
         const fs::path dir = m_root / std::to_string(pid);
         fs::create_directories(dir);
         std::ofstream(dir / "stat")
             << pid << " (" << name << ") S " << ppid << " " << pid << " " << pid
             << " 0 -1 4194560 0 0 0 0 0 0 0 0 20 " << nice << " " << threads << " 0 " << start
-            << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n";
+            << " 0 " << rssPages << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n";
         fs::remove(dir / "exe");
         fs::create_symlink("/usr/bin/" + name, dir / "exe");
     }
@@ -411,6 +411,42 @@ TEST_F(ProcessViewTest, ColumnClicksSortAndShowArrows)
               (V{"zulu", "charlie", "bravo", "alpha"}));
 }
 
+TEST_F(ProcessViewTest, MemorySortsBySizeAndTipsTheExactBytes)
+{
+    // Pages such that the texts sort otherwise than the sizes: "900.0 KiB" is more than
+    // "1.2 MiB" as text.
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t kib900 = 900 * 1024 / page, mib12 = 1258291 / page + 1, small = 2;
+    proc.Add(10, "alpha", 1, 100, 0, 1, kib900);
+    proc.Add(20, "charlie", 4, 200, 0, 1, mib12);
+    proc.Add(30, "bravo", 2, 300, 0, 1, small);
+    view->InitialUpdate();
+    const int memory = ColumnIndex(ProcessColumn::ColMemory);
+    view->horizontalHeader()->sectionClicked(memory);  // descending first
+    const V bySize = {QString::fromStdString(ByteSizeText(mib12 * page)),
+                      QString::fromStdString(ByteSizeText(kib900 * page)),
+                      QString::fromStdString(ByteSizeText(small * page))};
+    EXPECT_EQ(Column(memory), bySize);
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"charlie", "alpha", "bravo"}));
+    // A refresh sorts the same way.
+    view->Refill();
+    EXPECT_EQ(Column(memory), bySize);
+    view->horizontalHeader()->sectionClicked(memory);
+    EXPECT_EQ(Column(memory), (V{bySize[2], bySize[1], bySize[0]}));
+    // The tip gives the exact bytes.
+    const int row = RowOf(QStringLiteral("charlie"));
+    EXPECT_EQ(view->Model().data(view->Model().index(row, memory), Qt::ToolTipRole).toString(),
+              QString::fromStdString(ExactBytesText(mib12 * page)));
+    EXPECT_EQ(
+        view->Model()
+            .data(view->Model().index(row, ColumnIndex(ProcessColumn::ColVirtual)), Qt::ToolTipRole)
+            .toString(),
+        QStringLiteral("0 bytes"));
+    // The PID column sorts as numbers.
+    view->horizontalHeader()->sectionClicked(ColumnIndex(ProcessColumn::ColPid));
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColPid)), (V{"30", "20", "10"}));
+}
+
 TEST_F(ProcessViewTest, SortStateSurvivesARestart)
 {
     view->InitialUpdate();
@@ -505,8 +541,11 @@ TEST_F(ProcessViewTest, UpdateRatesAndAutoUpdate)
 
 TEST_F(ProcessViewTest, StretchAndFit)
 {
+    // Wide enough for every column, so the last one has room to fill.
+    view->resize(2400, 400);
     view->InitialUpdate();
     view->show();
+    const int last = ColumnIndex(ProcessColumn::ProcessColumnCount) - 1;
     QHeaderView* h = view->horizontalHeader();
     const int width = view->viewport()->width();
     int sum = 0;
@@ -514,13 +553,13 @@ TEST_F(ProcessViewTest, StretchAndFit)
         sum += h->sectionSize(c);
     EXPECT_EQ(sum, width);  // the last column fills the rest
     // A last column of width 0 is skipped: the one before it is widened.
-    h->resizeSection(ColumnIndex(ProcessColumn::ColState), 0);
+    h->resizeSection(last, 0);
     StretchLastColumn(view.get(), width + 300);
     int sum2 = 0;
     for (int c = 0; c < h->count(); ++c)
         sum2 += h->sectionSize(c);
     EXPECT_EQ(sum2, width + 300);
-    EXPECT_EQ(h->sectionSize(ColumnIndex(ProcessColumn::ColState)), 0);
+    EXPECT_EQ(h->sectionSize(last), 0);
     // Columns already wider than the list are left alone.
     const int before = h->sectionSize(ColumnIndex(ProcessColumn::ColReferences));
     StretchLastColumn(view.get(), 10);

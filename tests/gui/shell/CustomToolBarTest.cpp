@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
@@ -87,6 +88,20 @@ struct FrameFixture : ::testing::Test {
         return b ? b->geometry().center() : QPoint(-1, -1);
     }
 };
+
+TEST_F(FrameFixture, StatusBarShowsTheSystemLoadAndRefreshesItWithTheList)
+{
+    const QLabel* pane = frame->findChild<QLabel*>(QStringLiteral("SystemLoadPane"));
+    ASSERT_NE(pane, nullptr);
+    const QRegularExpression memory(
+        QStringLiteral("Memory \\d+(\\.\\d)? [KMGT]?i?B of \\d+(\\.\\d)? [KMGT]?i?B$"));
+    EXPECT_TRUE(memory.match(pane->text()).hasMatch()) << pane->text().toStdString();
+    // After a refill the CPU share since the previous sample comes first.
+    ASSERT_TRUE(frame->Router().Execute(cmd::ID_REFRESH));
+    const QRegularExpression both(QStringLiteral("^CPU \\d+\\.\\d%  Memory "));
+    EXPECT_TRUE(both.match(pane->text()).hasMatch()) << pane->text().toStdString();
+    EXPECT_TRUE(memory.match(pane->text()).hasMatch()) << pane->text().toStdString();
+}
 
 TEST_F(FrameFixture, ContextMenuOffersRemovalOnAButtonOnly)
 {

@@ -497,8 +497,22 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     // terminal escape, a backslash and bytes that are not UTF-8.
     ProcessRow p;
     p.key = {4242, 1};
-    p.cells = {"a\tb\nc",    "/opt/x\xff\\y/\x1b[2J\xc3\xa9", "1", "1", "Normal (32)", "8", "0",
-               "Not Defined"};
+    p.cells = {"a\tb\nc",
+               "/opt/x\xff\\y/\x1b[2J\xc3\xa9",
+               "1",
+               "1",
+               "Normal (32)",
+               "8",
+               "0",
+               "Not Defined",
+               "4242",
+               "user",
+               "",
+               "1.0 MiB",
+               "2.0 MiB",
+               "a\\x1b b",
+               "10:00:00",
+               "Sleeping"};
     CProcessModel model;
     model.Refresh({p}, -1);
     // The seed's columns: those the row has cells for.

@@ -105,3 +105,89 @@ TEST(ProcfsParse, FirstCmdlineArgument)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcfsParse, MemoryFieldsOfStat)
+{
+    ProcStat st;
+    ASSERT_TRUE(ParseProcStat(StatLine("mem"), st));
+    EXPECT_EQ(st.vsize, 1000u);  // field 23, bytes
+    EXPECT_EQ(st.rss, 10);       // field 24, pages
+}
+
+TEST(ProcfsParse, ProcessStateLetters)
+{
+    const std::pair<char, ProcessState> cases[] = {
+        {'R', ProcessState::Running}, {'S', ProcessState::Sleeping}, {'D', ProcessState::DiskSleep},
+        {'T', ProcessState::Stopped}, {'t', ProcessState::Traced},   {'Z', ProcessState::Zombie},
+        {'I', ProcessState::Idle},    {'X', ProcessState::Dead},     {'x', ProcessState::Dead},
+        {'W', ProcessState::Unknown}, {'?', ProcessState::Unknown}};
+    for (const auto& [letter, state] : cases)
+        EXPECT_EQ(ProcessStateFromLetter(letter), state) << letter;
+}
+
+TEST(ProcfsParse, JoinedCommandLines)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("sleep\0"
+                     "100\0",
+                     10),
+         "sleep 100"},
+        {std::string("a b\0c\0", 6), "a b c"},
+        {std::string("rewritten title", 15), "rewritten title"},  // no NUL at all
+        {std::string("x\0\0y\0", 5), "x  y"},                     // an empty argument
+        {"", ""},                                                 // zombie, kernel thread
+    };
+    for (const auto& [raw, joined] : cases)
+        EXPECT_EQ(JoinCmdlineArguments(raw), joined);
+}
+
+TEST(ProcfsParse, BootTimeAndCpuLineOfProcStat)
+{
+    const std::string stat = "cpu  100 20 30 400 50 6 7 8 9 10\n"
+                             "cpu0 50 10 15 200 25 3 3 4 0 0\n"
+                             "intr 12345 0 0\n"
+                             "btime 1700000000\n"
+                             "processes 4242\n";
+    std::int64_t boot = 0;
+    ASSERT_TRUE(ParseBootTime(stat, boot));
+    EXPECT_EQ(boot, 1700000000);
+    CpuTimes cpu;
+    ASSERT_TRUE(ParseCpuTimes(stat, cpu));
+    // user nice system idle iowait irq softirq steal; guest time is inside user and nice.
+    EXPECT_EQ(cpu.total, 100u + 20 + 30 + 400 + 50 + 6 + 7 + 8);
+    EXPECT_EQ(cpu.busy, 100u + 20 + 30 + 6 + 7 + 8);
+
+    const char* bad[] = {"", "cpu0 1 2 3 4\n", "cpu 1 2\n", "cpu 1 2 x 4\n", "btime\n"};
+    for (const char* text : bad) {
+        CpuTimes c;
+        EXPECT_FALSE(ParseCpuTimes(text, c)) << text;
+        std::int64_t b = 0;
+        EXPECT_FALSE(ParseBootTime(text, b)) << text;
+    }
+}
+
+TEST(ProcfsParse, MemInfo)
+{
+    MemInfo m;
+    ASSERT_TRUE(ParseMemInfo("MemTotal:       16000000 kB\n"
+                             "MemFree:         1000000 kB\n"
+                             "MemAvailable:    9000000 kB\n"
+                             "Buffers:          100000 kB\n",
+                             m));
+    EXPECT_EQ(m.totalBytes, 16000000ull * 1024);
+    EXPECT_EQ(m.availableBytes, 9000000ull * 1024);
+    // Kernels before MemAvailable: free, buffers and page cache.
+    ASSERT_TRUE(
+        ParseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 30 kB\n", m));
+    EXPECT_EQ(m.availableBytes, 150u * 1024);
+    // Never more available than there is.
+    ASSERT_TRUE(ParseMemInfo("MemTotal: 10 kB\nMemAvailable: 20 kB\n", m));
+    EXPECT_EQ(m.availableBytes, 10u * 1024);
+    EXPECT_FALSE(ParseMemInfo("MemFree: 100 kB\n", m));
+    EXPECT_FALSE(ParseMemInfo("MemTotal: many kB\n", m));
+    EXPECT_FALSE(ParseMemInfo("MemTotal: 99999999999999999999 kB\n", m));
+}
+
+}  // namespace

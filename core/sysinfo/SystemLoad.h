@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
+// The whole system's CPU use since the previous sample and its memory in use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SystemLoad {
+    double cpuPercent = -1;  // busy share of all cores since the previous sample; < 0: none yet
+    bool haveMemory = false;
+    std::uint64_t memoryUsedBytes = 0;  // total less what is available to new programs
+    std::uint64_t memoryTotalBytes = 0;
+};
+
+// Samples the system's load: each Sample() gives the CPU share since the previous one (none on
+// the first) and the memory in use now. On Linux from the procfs root's stat ("cpu" line) and
+// meminfo (MemTotal - MemAvailable); where the platform has no backend, nothing.
+class CSystemLoadSampler {
+public:
+    explicit CSystemLoadSampler(std::string procRoot = "/proc");
+    SystemLoad Sample();
+
+private:
+    std::string m_procRoot;
+    bool m_haveLast = false;
+    std::uint64_t m_lastBusy = 0;
+    std::uint64_t m_lastTotal = 0;
+};

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
+// Tests of the process list's further fields on procfs fixtures: user, memory, command line,
+// start, state, and the CPU share across snapshots with a reused pid.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "processlist/ProcessColumns.h"
+#include "sysinfo/linux/LinuxProcessEnum.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = KES_TEST_DATA_DIR;
+
+std::map<ProcessId, std::vector<std::string>>
+Cells(CLinuxProcessEnum& e, std::map<ProcessId, ProcessEntry>* entries = nullptr)
+{
+    std::map<ProcessId, std::vector<std::string>> out;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        out[id] = ProcessRowCells(e);
+        if (entries)
+            (*entries)[id] = e.GetEntry();
+    }
+    return out;
+}
+
+std::string Cell(const std::vector<std::string>& cells, ProcessColumn c)
+{
+    return cells.at(static_cast<std::size_t>(ColumnIndex(c)));
+}
+
+// The name the passwd database gives the owner of a directory, else its uid.
+std::string OwnerName(const std::string& dir)
+{
+    struct stat sb;
+    if (::stat(dir.c_str(), &sb) != 0)
+        return {};
+    if (const passwd* pw = ::getpwuid(sb.st_uid))
+        return pw->pw_name;
+    return std::to_string(sb.st_uid);
+}
+
+TEST(ProcessFields, FixtureCells)
+{
+    const std::string root = kData + "/procfs-fields";
+    CLinuxProcessEnum e(root, {});
+    std::map<ProcessId, ProcessEntry> entries;
+    const auto all = Cells(e, &entries);
+    ASSERT_EQ(all.size(), 7u);
+
+    const auto& prog = all.at(10);
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColPid), "10");
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColUser), OwnerName(root + "/10"));
+    EXPECT_EQ(entries.at(10).residentBytes,
+              256u * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(entries.at(10).virtualBytes, 8388608u);
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColVirtual), "8.0 MiB");
+    // Arguments joined by spaces, the controls and the invalid byte as visible escapes.
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColCommandLine), "prog --opt\\x01 tab\\there \\xff");
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColProcessState), "Running");
+    // Started: boot time 1700000000 + 500 ticks.
+    EXPECT_EQ(entries.at(10).startedAt,
+              1700000000 + 500 / static_cast<std::int64_t>(::sysconf(_SC_CLK_TCK)));
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColStarted),
+              StartedText(entries.at(10).startedAt, e.GetSnapshotTime()));
+    EXPECT_FALSE(Cell(prog, ProcessColumn::ColStarted).empty());
+    // One snapshot: no CPU share yet.
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColCpu), "");
+
+    const std::pair<ProcessId, const char*> states[] = {{11, "Zombie"},     {12, "Stopped"},
+                                                        {13, "Traced"},     {14, "Idle"},
+                                                        {15, "Disk Sleep"}, {16, "W"}};
+    for (const auto& [pid, text] : states)
+        EXPECT_EQ(Cell(all.at(pid), ProcessColumn::ColProcessState), text) << pid;
+    // A zombie's cmdline is empty; a kernel thread has none and no memory of its own.
+    EXPECT_EQ(Cell(all.at(11), ProcessColumn::ColCommandLine), "");
+    EXPECT_EQ(Cell(all.at(14), ProcessColumn::ColCommandLine), "");
+    EXPECT_EQ(Cell(all.at(14), ProcessColumn::ColMemory), "0 B");
+    // The seed's columns are unchanged in front.
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColModule), "prog");
+    EXPECT_EQ(Cell(prog, ProcessColumn::ColParentProcess), "1");
+}
+
+TEST(ProcessFields, CommandLinesCanBeLeftUnread)
+{
+    CLinuxProcessEnum e(kData + "/procfs-fields", {});
+    e.SetReadCommandLines(false);
+    const auto all = Cells(e);
+    EXPECT_EQ(Cell(all.at(10), ProcessColumn::ColCommandLine), "");
+    // A name the exe link does not give still comes from the command line.
+    EXPECT_EQ(Cell(all.at(10), ProcessColumn::ColModule), "prog");
+    e.SetReadCommandLines(true);
+    EXPECT_EQ(Cell(Cells(e).at(12), ProcessColumn::ColCommandLine), "stopped");
+}
+
+// A procfs tree in a temporary folder whose stat files a test rewrites between snapshots.
+class TempProcfs {
+public:
+    TempProcfs()
+    {
+        m_root = fs::temp_directory_path() /
+                 ("kes-procfs-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        fs::create_directories(m_root);
+        std::ofstream(m_root / "stat") << "btime 1700000000\n";
+    }
+    ~TempProcfs() { fs::remove_all(m_root); }
+    std::string Root() const { return m_root.string(); }
+    void Set(int pid, std::uint64_t start, std::uint64_t utime, std::uint64_t stime)
+    {
+        fs::create_directories(m_root / std::to_string(pid));
+        std::ofstream(m_root / std::to_string(pid) / "stat")
+            << pid << " (p" << pid << ") S 1 1 1 0 -1 4194560 0 0 0 0 " << utime << " " << stime
+            << " 0 0 20 0 1 0 " << start << " 1000 1 0 0\n";
+        std::ofstream(m_root / std::to_string(pid) / "cmdline") << "p" << pid;
+    }
+    void Remove(int pid) { fs::remove_all(m_root / std::to_string(pid)); }
+
+private:
+    static inline int s_count = 0;
+    fs::path m_root;
+};
+
+TEST(ProcessFields, CpuShareAcrossSnapshots)
+{
+    const double tck = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    TempProcfs proc;
+    proc.Set(20, 100, 10, 5);   // runs on
+    proc.Set(21, 100, 0, 0);    // ends; its pid is reused by a new process
+    proc.Set(22, 100, 50, 50);  // idle
+    double now = 1000;
+    CLinuxProcessEnum e(proc.Root(), {});
+    e.SetClock([&] { return now; });
+    std::map<ProcessId, ProcessEntry> first;
+    Cells(e, &first);
+    for (const auto& [pid, entry] : first)
+        EXPECT_LT(entry.cpuPercent, 0) << pid;  // first snapshot: blank
+
+    // Two seconds later: 20 used one second of CPU (half a core), 22 nothing; 21 is a new
+    // process with the old pid and more CPU time than the old one had; 23 is new.
+    now += 2;
+    proc.Set(20, 100, 10 + static_cast<std::uint64_t>(tck / 2),
+             5 + static_cast<std::uint64_t>(tck / 2));
+    proc.Set(21, 900, 40, 0);
+    proc.Set(23, 950, 5, 0);
+    std::map<ProcessId, ProcessEntry> second;
+    const auto cells = Cells(e, &second);
+    EXPECT_NEAR(second.at(20).cpuPercent, 50.0, 0.01);
+    EXPECT_EQ(Cell(cells.at(20), ProcessColumn::ColCpu), "50.0");
+    EXPECT_EQ(Cell(cells.at(22), ProcessColumn::ColCpu), "0.0");
+    EXPECT_EQ(Cell(cells.at(21), ProcessColumn::ColCpu), "");  // reused pid: a new process
+    EXPECT_EQ(Cell(cells.at(23), ProcessColumn::ColCpu), "");
+
+    // The next share is measured from the second snapshot, the reused pid's included.
+    now += 1;
+    proc.Set(21, 900, 40 + static_cast<std::uint64_t>(tck), 0);
+    proc.Remove(23);
+    std::map<ProcessId, ProcessEntry> third;
+    Cells(e, &third);
+    EXPECT_NEAR(third.at(21).cpuPercent, 100.0, 0.01);
+    EXPECT_NEAR(third.at(20).cpuPercent, 0.0, 0.01);
+    EXPECT_EQ(third.count(23), 0u);
+}
+
+TEST(ProcessFields, UserWithoutANameShowsItsId)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    // An id no passwd database names.
+    const uid_t nobodyKnows = 3999999;
+    ASSERT_EQ(::getpwuid(nobodyKnows), nullptr);
+    TempProcfs proc;
+    proc.Set(30, 100, 0, 0);
+    proc.Set(31, 100, 0, 0);
+    ASSERT_EQ(::chown((proc.Root() + "/30").c_str(), nobodyKnows, 0), 0);
+    CLinuxProcessEnum e(proc.Root(), {});
+    const auto all = Cells(e);
+    EXPECT_EQ(Cell(all.at(30), ProcessColumn::ColUser), "3999999");
+    EXPECT_EQ(Cell(all.at(31), ProcessColumn::ColUser), OwnerName(proc.Root() + "/31"));
+}
+
+TEST(ProcessFields, RealUserAndCommandLineOfOwnProcess)
+{
+    CLinuxProcessEnum e;
+    const ProcessId self = static_cast<ProcessId>(::getpid());
+    bool seen = false;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        if (id != self)
+            continue;
+        seen = true;
+        const ProcessEntry& entry = e.GetEntry();
+        EXPECT_EQ(entry.userId, ::geteuid());
+        if (const passwd* pw = ::getpwuid(::geteuid())) {
+            EXPECT_EQ(entry.userName, pw->pw_name);
+        }
+        EXPECT_NE(entry.commandLine.find("core_sysinfo_linux_tests"), std::string::npos);
+        EXPECT_GT(entry.residentBytes, 0u);
+        EXPECT_GE(entry.virtualBytes, entry.residentBytes);
+        EXPECT_EQ(entry.state, ProcessState::Running);
+        EXPECT_GT(entry.startedAt, 0);
+        EXPECT_LE(entry.startedAt, e.GetSnapshotTime());
+    }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
