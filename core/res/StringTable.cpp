@@ -226,6 +226,18 @@ constexpr Entry kStrings[] = {
     {ids::IDS_CONFIRM_PRIORITY_MANY, "Give these %u processes the priority class %s?"},
 };
 
+// Texts are looked up by id only: an id given twice (two parts of the program that picked the
+// same number) would show one of them in the other's place without a word.
+constexpr bool IdsAreDistinct()
+{
+    for (std::size_t i = 0; i < std::size(kStrings); ++i)
+        for (std::size_t j = i + 1; j < std::size(kStrings); ++j)
+            if (kStrings[i].id == kStrings[j].id)
+                return false;
+    return true;
+}
+static_assert(IdsAreDistinct(), "two texts of the string table share an id");
+
 }  // namespace
 
 const std::string& LoadString(std::uint32_t id)
