@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <algorithm>
@@ -40,7 +39,7 @@ protected:
     {
         qInitResources_kestrum();
         m_saved = QApplication::palette();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The menu style over the offscreen platform's own, Fusion.
         InstallMenuLooks();
         QApplication::setPalette(GetParam().palette());
     }
