@@ -16,6 +16,7 @@
 
 #include "bars/DetailColumns.h"
 #include "processlist/ProcessColumns.h"
+#include "res/ProgramVersion.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileEnum.h"
 #include "sysinfo/ModuleEnum.h"
@@ -750,7 +751,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (std::strcmp(command, "--version") == 0) {
-        std::printf("kestrum-cli %s\n", KES_CLI_VERSION);
+        std::printf("%s\n", ProgramVersionLine().c_str());
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (std::strcmp(command, "processes") == 0)

@@ -15,6 +15,7 @@
 #include "CommandRouter.h"
 #include "CustomizeToolbarDialog.h"
 #include "Settings.h"
+#include "ThemedIcon.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "shell/MenuText.h"
@@ -51,7 +52,7 @@ void CCustomToolBar::LoadToolBar(const std::vector<ToolButtonDef>& buttons)
     m_resource = buttons;
     for (const ToolButtonDef& b : buttons)
         if (b.id != 0)
-            m_router.Action(b.id)->setIcon(QIcon(b.icon));
+            m_router.Action(b.id)->setIcon(LoadThemedIcon(b.icon));
     SetLayout(ResourceLayout());
     RestoreLayout();
 }

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -304,6 +305,14 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
         return;
+    if (m_plainMinimize) {
+        m_plainMinimize = false;
+        return;
+    }
+    // Without a tray host (GNOME, plain window managers, most Wayland sessions) the window
+    // stays minimized as the user asked.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     // The title bar, the keyboard and the window manager minimize alike; the window is then
     // already iconic, so it is brought back as it was once this event is over.
     const Qt::WindowStates previous =
@@ -314,10 +323,13 @@ void CMainFrame::changeEvent(QEvent* event)
 void CMainFrame::MinimizeToTray(Qt::WindowStates previous)
 {
     setWindowState(previous);
-    if (m_tray->AddToTray(this, true))
+    if (m_tray->AddToTray(this, true)) {
         hide();
-    else
-        QApplication::beep();
+        return;
+    }
+    // The host went away meanwhile, or refused the icon: a plain minimize after all.
+    m_plainMinimize = true;
+    setWindowState(previous | Qt::WindowMinimized);
 }
 
 bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)

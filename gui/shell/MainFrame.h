@@ -60,8 +60,9 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Minimizing hides the window into the tray instead; without a tray it beeps and the
-    // window stays as it was.
+    // Minimizing hides the window into the tray instead while the desktop has a tray host;
+    // without one the window minimizes as any other (checked at every minimize, so a host that
+    // appears later takes the window from then on).
     void changeEvent(QEvent* event) override;
 
 private:
@@ -99,6 +100,8 @@ private:
     QString m_fileVersion;
     bool m_firstActivation = true;
     bool m_barStateSaved = false;
+    // The next minimized state is a plain one (the tray refused the icon): not for the tray.
+    bool m_plainMinimize = false;
 };
 
 // Opens an address with the desktop's handler (a web page, a mail address).

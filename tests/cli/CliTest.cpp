@@ -686,7 +686,8 @@ TEST(Cli, Version)
 {
     const CliResult r = RunCli({"--version"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, std::string("kestrum-cli ") + KES_PROJECT_VERSION + "\n");
+    // The same line as the window's `kestrum --version`: the program's own version text.
+    EXPECT_EQ(r.out, "Kestrum 5.25 (build 459)\n");
 }
 
 TEST(Cli, ProcessesAsJsonParseBackWithThePidsOfProc)

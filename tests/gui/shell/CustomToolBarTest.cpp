@@ -340,13 +340,13 @@ TEST_F(FrameFixture, FilterFieldAboveTheListAndTheCountInItsOwnPane)
     EXPECT_FALSE(view->TreeView());
 }
 
-TEST_F(FrameFixture, MinimizingWithoutATrayKeepsTheWindow)
+TEST_F(FrameFixture, MinimizingWithoutATrayMinimizesTheWindow)
 {
-    // The offscreen platform has no tray.
+    // The offscreen platform has no tray: the window minimizes as any other.
     frame->setWindowState(Qt::WindowMinimized);
     QTest::qWait(50);
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isMinimized());
     EXPECT_FALSE(frame->TrayIcon()->IsInTray());
     EXPECT_EQ(AltTabIconWnd::ProxyOf(frame.get()), nullptr);
 }

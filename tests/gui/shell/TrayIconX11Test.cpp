@@ -16,6 +16,9 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+
+#include "E2eSupport.h"
 
 #include "KesDoc.h"
 #include "MainFrame.h"
@@ -40,6 +43,20 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
         QTest::qWait(50);
     }
     return done();
+}
+
+// The window manager's WM_STATE of a window as xprop reads it ("Normal", "Iconic"); empty when
+// it has none (withdrawn, or not managed).
+std::string WmState(WId window)
+{
+    const std::string out =
+        Capture("xprop -id " + std::to_string(window) + " WM_STATE 2>/dev/null");
+    const std::string key = "window state: ";
+    const std::size_t at = out.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = out.find('\n', at);
+    return out.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
 }
 
 struct TrayX11 : ::testing::Test {
@@ -80,14 +97,39 @@ struct TrayX11 : ::testing::Test {
     }
 };
 
-TEST_F(TrayX11, WithoutTrayMinimizingKeepsTheWindow)
+// Without a tray host the window minimizes as any other: the window manager has it iconic
+// (WM_STATE Iconic), it is not hidden, and nothing goes to a tray.
+TEST_F(TrayX11, WithoutTrayMinimizingMinimizesTheWindow)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray host is running on this display";
     frame->showMinimized();
-    QTest::qWait(800);
-    EXPECT_TRUE(WaitFor([this] { return frame->isVisible() && !frame->isMinimized(); }));
+    ASSERT_TRUE(WaitFor([this] { return WmState(frame->winId()) == "Iconic"; }));
+    QTest::qWait(300);
+    EXPECT_EQ(WmState(frame->winId()), "Iconic");
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(frame->TrayIcon()->IsInTray());
+    EXPECT_EQ(AltTabIconWnd::ProxyOf(frame.get()), nullptr);
+}
+
+// A tray host that appears after the start takes the window at the next minimize.
+TEST_F(TrayX11, ATrayHostStartedLaterTakesTheNextMinimize)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray host is running on this display";
+    frame->showMinimized();
+    ASSERT_TRUE(WaitFor([this] { return WmState(frame->winId()) == "Iconic"; }));
+    frame->showMaximized();
+    ASSERT_TRUE(WaitFor([this] { return WmState(frame->winId()) == "Normal"; }));
+    if (!StartTrayer())
+        GTEST_SKIP() << "trayer is not installed";
+    frame->showMinimized();
+    ASSERT_TRUE(WaitFor([this] { return !frame->isVisible(); }));
+    EXPECT_TRUE(frame->TrayIcon()->IsInTray());
+    frame->TrayIcon()->LeftClick();
+    ASSERT_TRUE(WaitFor([this] { return frame->isVisible(); }));
+    EXPECT_TRUE(WaitFor([this] { return frame->isMaximized(); }));
 }
 
 TEST_F(TrayX11, MinimizeHidesIntoTheTrayAndAClickRestoresItMaximized)

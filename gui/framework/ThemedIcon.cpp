@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
+// The palette-following icon engine: the SVG rendered with its ink colour filled in, per size.
+#include "ThemedIcon.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
+
+#include <utility>
+
+namespace {
+
+class CThemedIconEngine : public QIconEngine {
+public:
+    explicit CThemedIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
+
+    QIconEngine* clone() const override { return new CThemedIconEngine(m_svg); }
+    QString key() const override { return QStringLiteral("KesThemedSvg"); }
+    bool isNull() override { return m_svg.isEmpty(); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (m_svg.isEmpty() || size.isEmpty())
+            return QPixmap();
+        const QColor ink = ThemedIconInk(mode);
+        // One entry per size, mode and colour; a palette change simply makes new entries.
+        const QString cacheKey = QStringLiteral("%1x%2/%3/%4")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(int(mode))
+                                     .arg(ink.rgba());
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
+            return *it;
+
+        QByteArray svg = m_svg;
+        svg.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
+        QSvgRenderer renderer(svg);
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            // Square pictures fill the square; others keep their proportions, centred.
+            QSizeF drawn =
+                renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
+            drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
+            renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
+                                               (size.height() - drawn.height()) / 2),
+                                       drawn));
+        }
+        if (mode == QIcon::Disabled && qApp) {
+            // The style's disabled look (greyed accents) over the disabled ink.
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);
+        }
+        if (m_cache.size() > 64)
+            m_cache.clear();
+        m_cache.insert(cacheKey, pm);
+        return pm;
+    }
+
+private:
+    QByteArray m_svg;
+    QHash<QString, QPixmap> m_cache;
+};
+
+}  // namespace
+
+QColor ThemedIconInk(QIcon::Mode mode)
+{
+    const QPalette palette = QGuiApplication::palette();
+    switch (mode) {
+    case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::WindowText);
+    case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case QIcon::Normal:
+    case QIcon::Active: break;
+    }
+    return palette.color(QPalette::Active, QPalette::WindowText);
+}
+
+QIcon LoadThemedIcon(const QString& svgPath)
+{
+    QFile file(svgPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QIcon();
+    QByteArray svg = file.readAll();
+    if (svg.isEmpty())
+        return QIcon();
+    return QIcon(new CThemedIconEngine(std::move(svg)));
+}
