@@ -52,8 +52,13 @@ std::optional<PeVersionResource> ReadSystemVersionResource(const std::string& pa
         resource.codePage = static_cast<std::uint16_t>(pair >> 16);
         resource.tableKey = StrFormat("%04x%04x", resource.language, resource.codePage);
     }
+    // Without a translation, or when no string table has the translation's name, the file's
+    // own reader takes the first string table present.
     if (resource.tableKey.empty())
-        return std::nullopt;  // the string tables cannot be named: the file's own reader decides
+        return std::nullopt;
+    const std::wstring table = WideFromUtf8("\\StringFileInfo\\" + resource.tableKey);
+    if (!::VerQueryValueW(block.data(), table.c_str(), &value, &length))
+        return std::nullopt;
     for (const char* name : kStringNames) {
         const std::wstring key =
             WideFromUtf8(StrFormat("\\StringFileInfo\\%s\\%s", resource.tableKey.c_str(), name));

@@ -102,8 +102,9 @@ std::int32_t CWin32WindowServices::CountThreadWindows(ProcessId pid, ProcessId t
 {
     (void)pid;
     std::int32_t count = 0;
-    // The system reports failure also for a thread without top-level windows.
-    if (!::EnumThreadWindows(tid, CountWindow, reinterpret_cast<LPARAM>(&count)))
+    // Windows reports failure for a thread without top-level windows, Wine success with none:
+    // either way the thread has none.
+    if (!::EnumThreadWindows(tid, CountWindow, reinterpret_cast<LPARAM>(&count)) || count == 0)
         return -1;
     return count;
 }
