@@ -13,9 +13,9 @@
 namespace {
 
 // The string values the program shows, in the order they are read.
-constexpr const char* kStringNames[] = {"CompanyName",      "LegalCopyRight", "ProductName",
-                                        "ProductVersion",   "OriginalFileName",
-                                        "FileDescription",  "FileVersion",    "InternalName"};
+constexpr const char* kStringNames[] = {"CompanyName",    "LegalCopyRight",   "ProductName",
+                                        "ProductVersion", "OriginalFileName", "FileDescription",
+                                        "FileVersion",    "InternalName"};
 
 }  // namespace
 

@@ -54,7 +54,8 @@ ThreadId CToolhelpThreadEnum::Seek(bool first)
         return kNoThread;
     THREADENTRY32 e{};
     e.dwSize = sizeof e;
-    for (BOOL ok = first ? ::Thread32First(m_snapshot.Get(), &e) : ::Thread32Next(m_snapshot.Get(), &e);
+    for (BOOL ok = first ? ::Thread32First(m_snapshot.Get(), &e)
+                         : ::Thread32Next(m_snapshot.Get(), &e);
          ok; ok = ::Thread32Next(m_snapshot.Get(), &e)) {
         if (e.th32OwnerProcessID != m_entry.ownerProcessId)
             continue;

@@ -38,8 +38,8 @@ std::wstring BaseOf(const std::wstring& path)
 int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const unsigned chunk = bytes.size() > 0x40000000u ? 0x40000000u
-                                                          : static_cast<unsigned>(bytes.size());
+        const unsigned chunk =
+            bytes.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(bytes.size());
         const int written = ::_write(fd, bytes.data(), chunk);
         if (written < 0)
             return errno;
@@ -64,8 +64,9 @@ int CreateTemporary(const std::wstring& target, std::wstring& name)
         std::swprintf(suffix, 24, L".%012llx",
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         name = folder + L"." + BaseOf(target) + suffix + L".tmp";
-        const int fd = ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
+        const int fd =
+            ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                     _S_IREAD | _S_IWRITE);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -166,10 +167,9 @@ FileStamp GetFileStamp(const std::string& path)
         return stamp;
     // No access rights are needed to read a file's identity and times; backup semantics let the
     // call open a folder too.
-    const UniqueHandle file(::CreateFileW(WideFromUtf8(path).c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+    const UniqueHandle file(::CreateFileW(
+        WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !::GetFileInformationByHandle(file.Get(), &info))
         return stamp;

@@ -47,7 +47,8 @@ bool FileExists(const std::string& path)
     const std::wstring wide = WideFromUtf8(path);
     using PathFileExistsFn = BOOL(WINAPI*)(LPCWSTR);
     const UniqueLibrary shlwapi(::LoadLibraryW(L"shlwapi.dll"));
-    if (const auto pathFileExists = LookUpFunction<PathFileExistsFn>(shlwapi.Get(), "PathFileExistsW"))
+    if (const auto pathFileExists =
+            LookUpFunction<PathFileExistsFn>(shlwapi.Get(), "PathFileExistsW"))
         if (!pathFileExists(wide.c_str()))
             return false;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());

@@ -187,8 +187,9 @@ TEST(CliWindows, ThreadsListTheThreadsAndASuspendedOne)
     ASSERT_EQ(after.exitCode, 0u) << after.err;
     const auto suspendedRows = ListRows(after.out);
     ASSERT_EQ(suspendedRows.size(), 4u);
-    const auto yes = std::count_if(suspendedRows.begin(), suspendedRows.end(),
-                                   [](const auto& row) { return row.at(2) == LoadString(ids::IDS_YES); });
+    const auto yes = std::count_if(suspendedRows.begin(), suspendedRows.end(), [](const auto& row) {
+        return row.at(2) == LoadString(ids::IDS_YES);
+    });
     EXPECT_EQ(yes, 1);
 }
 

@@ -91,10 +91,9 @@ std::string NewTempFolder()
     // run, so the next name is tried.
     static unsigned counter = 0;
     for (;;) {
-        const std::string folder = Utf8FromWide(base, length) + "kestest-" +
-                                   std::to_string(::GetCurrentProcessId()) + "-" +
-                                   std::to_string(::GetTickCount64()) + "-" +
-                                   std::to_string(++counter);
+        const std::string folder =
+            Utf8FromWide(base, length) + "kestest-" + std::to_string(::GetCurrentProcessId()) +
+            "-" + std::to_string(::GetTickCount64()) + "-" + std::to_string(++counter);
         if (::CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr))
             return folder;
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -117,8 +116,7 @@ struct WinChild::Reader {
     std::thread thread;
 };
 
-WinChild::WinChild(const std::string& program, const std::vector<std::string>& args,
-                   bool waitReady)
+WinChild::WinChild(const std::string& program, const std::vector<std::string>& args, bool waitReady)
     : m_reader(std::make_shared<Reader>())
 {
     HANDLE writeEnd = nullptr;
@@ -173,8 +171,8 @@ ProcessKey WinChild::Key() const
 {
     FILETIME creation{}, exit{}, kernel{}, user{};
     ::GetProcessTimes(m_process, &creation, &exit, &kernel, &user);
-    return {m_pid, (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) |
-                       creation.dwLowDateTime};
+    return {m_pid,
+            (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime};
 }
 
 std::string WinChild::ReadyLine() const

@@ -161,7 +161,8 @@ TEST(WinProcessNames, NameAndPathRules)
     EXPECT_EQ(ProcessDisplayName("D:\\WIN98\\EXPLORER.EXE"), "EXPLORER.EXE");
     EXPECT_EQ(ProcessDisplayName("\\x\\y.exe"), "\\x\\y.exe");
     EXPECT_EQ(ProcessDisplayName("notepad.exe"), "notepad.exe");
-    EXPECT_EQ(PathFromFirstModule("a.exe", "C:\\Program Files\\A\\A.EXE"), "C:\\Program Files\\A\\a.exe");
+    EXPECT_EQ(PathFromFirstModule("a.exe", "C:\\Program Files\\A\\A.EXE"),
+              "C:\\Program Files\\A\\a.exe");
     EXPECT_EQ(PathFromFirstModule("a.exe", ""), "");
 
     wchar_t buffer[MAX_PATH];
@@ -380,8 +381,8 @@ TEST(WinOsVersion, NamesTheVersionTheSystemReports)
     OSVERSIONINFOEXW v{};
     v.dwOSVersionInfoSize = sizeof v;
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
     ASSERT_NE(rtlGetVersion, nullptr);
     ASSERT_EQ(rtlGetVersion(&v), 0);
     const OsKind expected =
@@ -409,7 +410,9 @@ TEST(WinFileVersion, TheVersionApiReadsWhatTheFilesReaderReads)
         const auto fromFile = ReadPeVersionResource(*bytes);
         ASSERT_TRUE(fromFile) << name;
         const auto fromSystem = ReadSystemVersionResource(path);
-        if (!fromFile->hasTranslation || ToLowerInvariant(fromFile->tableKey) != StrFormat("%04x%04x", fromFile->language, fromFile->codePage)) {
+        if (!fromFile->hasTranslation ||
+            ToLowerInvariant(fromFile->tableKey) !=
+                StrFormat("%04x%04x", fromFile->language, fromFile->codePage)) {
             // Without a translation table, or one that names no string table, the file's reader
             // picks the table.
             EXPECT_FALSE(fromSystem) << name;
@@ -419,9 +422,9 @@ TEST(WinFileVersion, TheVersionApiReadsWhatTheFilesReaderReads)
         EXPECT_EQ(fromSystem->fixed, fromFile->fixed) << name;
         EXPECT_EQ(fromSystem->language, fromFile->language);
         EXPECT_EQ(fromSystem->codePage, fromFile->codePage);
-        for (const char* key : {"CompanyName", "FileDescription", "ProductName", "FileVersion",
-                                "ProductVersion", "InternalName", "OriginalFileName",
-                                "LegalCopyRight"})
+        for (const char* key :
+             {"CompanyName", "FileDescription", "ProductName", "FileVersion", "ProductVersion",
+              "InternalName", "OriginalFileName", "LegalCopyRight"})
             EXPECT_EQ(fromSystem->GetString(key), fromFile->GetString(key)) << name << " " << key;
     }
     const std::string version = FixtureCopy(folder, "version");
@@ -436,9 +439,11 @@ TEST(WinFileVersion, TheVersionApiReadsWhatTheFilesReaderReads)
 
 TEST(WinCommandLine, ArgumentsSplitBackAsTheyStood)
 {
-    const std::vector<std::wstring> args = {L"plain", L"", L"two words", L"quote\"inside",
-                                            L"trailing\\", L"back\\\\\"quote", L"tab\there",
-                                            L"C:\\Program Files\\x\\", L"ümlaut"};
+    const std::vector<std::wstring> args = {L"plain",      L"",
+                                            L"two words",  L"quote\"inside",
+                                            L"trailing\\", L"back\\\\\"quote",
+                                            L"tab\there",  L"C:\\Program Files\\x\\",
+                                            L"ümlaut"};
     const std::wstring line = BuildWindowsCommandLine(L"C:\\a b\\prog.exe", args);
     int count = 0;
     LPWSTR* argv = ::CommandLineToArgvW(line.c_str(), &count);
