@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <cerrno>
 #include <string>
 
 #include "WinChild.h"
+#include "util/ExitSignals.h"
 #include "util/FileIo.h"
 #include "util/FolderAccess.h"
 #include "util/NumberFormat.h"
@@ -151,4 +154,16 @@ TEST(WinText, Utf16RoundTripKeepsInvalidBytes)
     for (const std::string& t : texts)
         EXPECT_EQ(Utf8FromWide(WideFromUtf8(t)), t);
     EXPECT_EQ(WideFromUtf8("ä"), std::wstring(L"\u00E4"));
+}
+
+TEST(WinExitSignals, ThePipeIsReadWithoutBlocking)
+{
+    const int fd = InstallExitSignalPipe();
+    ASSERT_GE(fd, 0);
+    // Nothing there: the drain returns at once instead of waiting for a byte.
+    DrainExitSignalPipe(fd);
+    const HANDLE pipe = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    DWORD available = 1;
+    ASSERT_TRUE(::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr));
+    EXPECT_EQ(available, 0u);
 }
