@@ -15,7 +15,7 @@ find_package(Threads REQUIRED)
 
 # The children the tests start.
 add_executable(kes-wchild ${CMAKE_CURRENT_SOURCE_DIR}/helpers/windows/WinTestChildMain.cpp)
-target_link_libraries(kes-wchild PRIVATE user32)
+target_link_libraries(kes-wchild PRIVATE user32 shell32)
 
 # Starting children, running the tool, reading its lists.
 add_library(keswintestsupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/WinChild.cpp)

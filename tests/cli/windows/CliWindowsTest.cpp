@@ -124,6 +124,16 @@ TEST(CliWindows, PoliteKillClosesTheWindowsInOrderAndWaits)
     }
 }
 
+TEST(CliWindows, PoliteKillWithoutWaitSendsTheCloseCommands)
+{
+    const std::string log = NewTempFolder() + "\\close.log";
+    WinChild child({"windows", log});
+    const CliResult r = RunCli({"kill", "--polite", std::to_string(child.Pid())});
+    EXPECT_EQ(r.exitCode, 0u) << r.err;
+    EXPECT_TRUE(child.WaitExit(5000));
+    EXPECT_EQ(Lines(ReadTextFile(log)).size(), 8u);
+}
+
 TEST(CliWindows, PoliteKillOfAChildThatStaysFails)
 {
     const std::string log = NewTempFolder() + "\\close.log";

@@ -10,7 +10,11 @@
 //   kes-wchild hang                a window whose thread stops taking messages after "ready"
 //   kes-wchild threads N           N more threads that wait forever; writes "ready" and the
 //                                  thread ids
+//   kes-wchild args FILE ARGS...   writes its working folder and each argument as the runtime
+//                                  split them, one per line, to FILE, and exits
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +136,35 @@ int Threads(int count)
     return 0;
 }
 
+std::string Utf8(const wchar_t* text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The arguments as UTF-16 (the runtime's argv would be in the ANSI code page).
+int DumpArguments()
+{
+    int count = 0;
+    LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (args == nullptr || count < 3)
+        return 3;
+    FILE* out = ::_wfopen(args[2], L"wb");
+    if (out == nullptr)
+        return 3;
+    wchar_t folder[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, folder);
+    std::fprintf(out, "%s\n", Utf8(folder).c_str());
+    for (int i = 3; i < count; ++i)
+        std::fprintf(out, "%s\n", Utf8(args[i]).c_str());
+    std::fclose(out);
+    ::LocalFree(args);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +183,8 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(mode, "hang") == 0)
         return Hang();
+    if (std::strcmp(mode, "args") == 0 && argc > 2)
+        return DumpArguments();
     if (std::strcmp(mode, "threads") == 0 && argc > 2)
         return Threads(std::atoi(argv[2]));
     std::fprintf(stderr, "kes-wchild: unknown mode\n");

@@ -21,6 +21,7 @@
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/OsVersion.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/Spawn.h"
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/windows/CommandLine.h"
@@ -453,4 +454,38 @@ TEST(WinCommandLine, ArgumentsSplitBackAsTheyStood)
     for (std::size_t i = 0; i < args.size(); ++i)
         EXPECT_EQ(std::wstring(argv[i + 1]), args[i]) << i;
     ::LocalFree(argv);
+}
+
+TEST(WinSpawn, StartsTheProgramWithEachArgumentAsItStands)
+{
+    const std::string folder = NewTempFolder();
+    const std::string out = folder + "\\args.txt";
+    const std::vector<std::string> args = {"two words", "",      "quote\"inside",  "trailing\\",
+                                           "a\\\\\"b",  "Grüße", "%PATH% & echo x"};
+    SpawnRequest request;
+    request.program = WinChildPath();
+    request.arguments = {"args", out};
+    request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+    request.workingDirectory = folder;
+    ASSERT_EQ(SpawnDetached(request), 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+        const std::string text = ReadTextFile(out);
+        if (!text.empty() && text.back() == '\n' &&
+            std::count(text.begin(), text.end(), '\n') == static_cast<long>(args.size()) + 1) {
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            break;
+        }
+        ::Sleep(100);
+    }
+    ASSERT_EQ(lines.size(), args.size() + 1);
+    EXPECT_EQ(Lower(lines[0]), Lower(folder));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        EXPECT_EQ(lines[i + 1], args[i]) << i;
+
+    SpawnRequest missing;
+    missing.program = folder + "\\no-such-program.exe";
+    EXPECT_EQ(SpawnDetached(missing), ENOENT);
 }
