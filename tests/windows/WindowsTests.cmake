@@ -29,12 +29,13 @@ target_compile_definitions(keswintestsupport PUBLIC
 add_dependencies(keswintestsupport kes-wchild kestrum-cli)
 
 # kes_add_windows_test(NAME SOURCES...): one GoogleTest executable, one test of CTest (run under
-# the emulator), label "core".
+# the emulator), label "core". Each runs in well under a minute; the time-out ends a run whose
+# windows cannot appear (no X display) soon.
 function(kes_add_windows_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE keswintestsupport kescore gtest gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 150)
 endfunction()
 
 set(src ${CMAKE_CURRENT_SOURCE_DIR})
