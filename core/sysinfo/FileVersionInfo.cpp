@@ -46,6 +46,11 @@ bool FileVersionInfo::Read(const std::string& path, PackageIndexWait wait)
         return false;
     m_path = path;
 
+    if (const auto resource = ReadSystemVersionResource(path)) {
+        AssignResource(*resource);
+        m_valid = true;
+        return true;
+    }
     if (const auto file = OpenFileBytes(path)) {
         if (const auto resource = ReadPeVersionResource(*file)) {
             AssignResource(*resource);
