@@ -151,7 +151,9 @@ void CProcessView::InitialUpdate()
 void CProcessView::Refill()
 {
     m_filling = true;
-    const bool wasEmpty = m_model.rowCount() == 0;
+    // Empty means no processes at all (start-up, a failed snapshot), not a filter that shows
+    // none: a process that comes to match the filter is not selected for the user.
+    const bool wasEmpty = m_model.TotalCount() == 0;
     std::vector<ProcessKey> kept = GetSelectedKeys();
     m_startupSelection = false;
     bool lost = false;

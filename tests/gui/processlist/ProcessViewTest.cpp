@@ -820,6 +820,42 @@ TEST_F(ProcessViewTest, SelectionWaitsWhileTheFilterHidesItsProcess)
     EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
 }
 
+// A filter that matches nothing empties the list without the list of processes being empty: a
+// process that then comes to match is not selected for the user, and the waiting selection
+// comes back when the filter goes.
+TEST_F(ProcessViewTest, AProcessThatComesToMatchAnEmptyFilterIsNotSelected)
+{
+    view->InitialUpdate();
+    QApplication::processEvents();
+    SelectRow(RowOf("bravo"));
+    QTest::qWait(CProcessView::kSelectionSettleMs + 50);
+
+    view->SetFilterText(QStringLiteral("delta"));
+    ASSERT_EQ(view->Model().rowCount(), 0);
+    proc.Add(40, "delta", 1, 400);
+    view->Refill();
+    QApplication::processEvents();
+    ASSERT_EQ(view->Model().rowCount(), 1);
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_TRUE(view->GetSelectedKeys().empty());
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(Enabled(cmd::ID_KILL));
+
+    view->SetFilterText(QString());
+    EXPECT_EQ(view->GetSelectedPid(), 30u);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+
+    // Nothing selected, the filter empties the list, a matching process comes: still nothing.
+    view->selectionModel()->clear();
+    view->SetFilterText(QStringLiteral("echo"));
+    proc.Add(50, "echo", 1, 500);
+    view->Refill();
+    QApplication::processEvents();
+    ASSERT_EQ(view->Model().rowCount(), 1);
+    EXPECT_EQ(view->GetSelectedPid(), kNoProcess);
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+}
+
 TEST_F(ProcessViewTest, ExtendedSelectionKeysCurrentFirstAndKeptByProcess)
 {
     view->show();
