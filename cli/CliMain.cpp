@@ -2,10 +2,12 @@
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -186,11 +188,11 @@ bool FindProcess(ProcessId pid, ProcessKey& key, std::string& name)
     return false;
 }
 
+// Whether a process of that id runs, from the list of ids alone (no snapshot to read).
 bool ProcessExists(ProcessId pid)
 {
-    ProcessKey key;
-    std::string name;
-    return FindProcess(pid, key, name);
+    const std::vector<ProcessId> pids = GetProcessEnum().ListProcessIds();
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
 }
 
 int Processes(int argc, char** argv)
@@ -346,10 +348,12 @@ int Modules(int argc, char** argv)
     CModuleEnum& modules = GetModuleEnum();
     const bool withEntry = modules.HasEntryPoint();
     std::vector<std::vector<std::string>> rows;
-    for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next())
-        rows.push_back(ModuleRowCells(
-            modules, withEntry,
-            FormatNumber(static_cast<std::int64_t>(GetFileSize(modules.GetMappedFilePath())))));
+    for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next()) {
+        const std::optional<std::uint64_t> known = modules.GetMappedFileSize();
+        const std::uint64_t size = known ? *known : GetFileSize(modules.GetMappedFilePath());
+        rows.push_back(
+            ModuleRowCells(modules, withEntry, FormatNumber(static_cast<std::int64_t>(size))));
+    }
     return WriteList(ModuleColumnHeaders(withEntry), rows);
 }
 

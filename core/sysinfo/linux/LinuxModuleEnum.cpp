@@ -202,6 +202,16 @@ std::uint32_t CLinuxModuleEnum::IdOf(const LinuxModule& m)
     return it->second;
 }
 
+void CLinuxModuleEnum::KeepFactsOfItems()
+{
+    // What was read of files this snapshot no longer maps goes, so the cache follows the
+    // modules shown instead of growing with every file ever mapped.
+    std::set<FileKey> live;
+    for (const Item& item : m_items)
+        live.insert(FileKey{item.module.device, item.module.inode});
+    std::erase_if(m_facts, [&](const auto& entry) { return live.count(entry.first) == 0; });
+}
+
 std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
 {
     m_items.clear();
@@ -211,6 +221,7 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
         if (ReadProcessModules(pid, modules))
             for (LinuxModule& m : modules)
                 m_items.push_back({pid, std::move(m)});
+        KeepFactsOfItems();
         return Current();
     }
 
@@ -232,6 +243,7 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
                 m_items.push_back({p, std::move(m)});
         }
     }
+    KeepFactsOfItems();
     return Current();
 }
 
@@ -293,7 +305,15 @@ const CLinuxModuleEnum::ImageFacts& CLinuxModuleEnum::FactsOf(const Item& item)
     const auto [it, added] = m_facts.try_emplace(FileKey{m.device, m.inode});
     if (!added)
         return it->second;
-    std::unique_ptr<CByteSource> file = OpenFileBytes(MapFilesPath(item));
+    // The path first when it still names the mapped file (same device and inode): a plain
+    // lookup costs the kernel less than a map_files one, and the bytes are the same.
+    std::unique_ptr<CByteSource> file =
+        m.deleted ? OpenFileBytes(MapFilesPath(item)) : OpenFileBytesOf(m.path, m.device, m.inode);
+    // That is the file at GetMappedFilePath(): its size is the one a caller would measure.
+    if (file)
+        it->second.fileSize = file->Size();
+    if (!file && !m.deleted)
+        file = OpenFileBytes(MapFilesPath(item));
     if (!file && !m.deleted)
         file = OpenFileBytes(m_procRoot + "/" + std::to_string(item.owner) + "/root" + m.path);
     if (!file)
@@ -326,6 +346,11 @@ std::string CLinuxModuleEnum::GetMappedFilePath()
         return {};
     const Item& item = m_items[m_cursor];
     return item.module.deleted ? MapFilesPath(item) : item.module.path;
+}
+
+std::optional<std::uint64_t> CLinuxModuleEnum::GetMappedFileSize()
+{
+    return m_cursor < m_items.size() ? FactsOf(m_items[m_cursor]).fileSize : std::nullopt;
 }
 
 std::uint64_t CLinuxModuleEnum::GetSize()
