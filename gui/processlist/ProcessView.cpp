@@ -68,10 +68,12 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     });
     connect(this, &QAbstractItemView::doubleClicked, this, &CProcessView::OnDoubleClicked);
     setIconSize(QSize(16, 16));
+    // Looked up as rows are drawn: only the rows on screen cost a look-up.
     m_model.SetIconProvider([this](const QString& path, ProcessId pid, bool hasWindow) {
-        CSystemImageList& icons = GetSystemImageList();
-        return icons.Icon(icons.IconIndex(path, &m_processes.Windows(), pid, hasWindow));
+        return DeferredSystemIcon(path, &m_processes.Windows(), pid, hasWindow);
     });
+    connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 CProcessView::~CProcessView()
