@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <cstdio>
+
 #include "FileMenu.h"
 #include "FindModule.h"
 #include "GuiUtil.h"
@@ -23,6 +25,32 @@
 #include "sysinfo/ProcessEnum.h"
 #include "ListCommands.h"
 #include "ViewerMenu.h"
+
+namespace {
+
+// scripts/bench-startup's mark of the list painted: one line on stderr once the viewport has
+// drawn rows for the first time, written when that paint is through. Only that bench sets
+// KES_BENCH_FIRST_PAINT.
+class CFirstPaintMark final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* view = qobject_cast<QTableView*>(parent());
+        if (event->type() == QEvent::Paint && view && view->model() &&
+            view->model()->rowCount() > 0) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::fputs("kestrum: list painted\n", stderr);
+                std::fflush(stderr);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSettings& settings,
                            QWidget* parent)
@@ -74,6 +102,8 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     });
     connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, viewport(),
             qOverload<>(&QWidget::update));
+    if (qEnvironmentVariableIsSet("KES_BENCH_FIRST_PAINT"))
+        viewport()->installEventFilter(new CFirstPaintMark(this));
 }
 
 CProcessView::~CProcessView()

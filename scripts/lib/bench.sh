@@ -37,7 +37,7 @@ bench_build() {
 
 # bench_alternate RUNS NAME1 CMD1 NAME2 CMD2 ...: runs the commands in turn RUNS times (after
 # one warm-up round), each directly (no shell, output discarded), and prints the median
-# wall-clock time of each and its ratio to the last one's median.
+# wall-clock time of each and the ratio of each pair.
 bench_alternate() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/benchrun.py" "$@"
 }

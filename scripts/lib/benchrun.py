@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 # Medians of alternated timed runs: benchrun.py RUNS NAME1 CMD1 NAME2 CMD2 ... (a command is a
-# shell-quoted word list, run directly). Prints each median and its ratio to the last one's.
+# shell-quoted word list, run directly). Prints each median and the ratio of each pair.
 import shlex
 import statistics
 import subprocess
@@ -32,7 +32,9 @@ def main():
     width = max(len(n) for n in names)
     print(f"runs: {runs} (alternated, medians)")
     for name, m in zip(names, medians):
-        print(f"{name:<{width}}  {m:9.2f} ms  ratio to {names[-1]}: {m / medians[-1]:.2f}")
-
+        print(f"{name:<{width}}  {m:9.2f} ms")
+    for i in range(len(names)):
+        for j in range(i + 1, len(names)):
+            print(f"ratio {names[i]} / {names[j]}: {medians[i] / medians[j]:.2f}")
 
 main()
