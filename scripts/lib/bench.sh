@@ -20,14 +20,15 @@ bench_need() {
 }
 
 # bench_build TARGET...: a release build of the targets in a folder of the user's cache named
-# after the commit (and a hash of uncommitted changes), so the source tree stays clean and a
+# after the commit (and a hash of uncommitted changes outside scripts/), so the source tree stays clean and a
 # second run of the same code builds nothing. Sets bench_dir to the build folder.
 bench_build() {
   local root key
   root=$(git rev-parse --show-toplevel)
   key=$(git -C "$root" rev-parse --short=12 HEAD)
-  if ! git -C "$root" diff --quiet HEAD 2>/dev/null; then
-    key="$key-$(git -C "$root" diff HEAD | sha1sum | cut -c1-8)"
+  # Changes to the scripts alone build nothing new.
+  if ! git -C "$root" diff --quiet HEAD -- . ':!scripts' 2>/dev/null; then
+    key="$key-$(git -C "$root" diff HEAD -- . ':!scripts' | sha1sum | cut -c1-8)"
   fi
   bench_dir="${XDG_CACHE_HOME:-$HOME/.cache}/kestrum-bench/$key"
   cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_TESTS=OFF \
