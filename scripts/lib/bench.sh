@@ -20,12 +20,14 @@ bench_need() {
 }
 
 # bench_build TARGET...: a release build of the targets in a folder of the user's cache named
-# after the commit (and a hash of uncommitted changes outside scripts/), so the source tree stays clean and a
+# after the commit's sources (and a hash of uncommitted changes outside scripts/), so the source tree stays clean and a
 # second run of the same code builds nothing. Sets bench_dir to the build folder.
 bench_build() {
   local root key
   root=$(git rev-parse --show-toplevel)
-  key=$(git -C "$root" rev-parse --short=12 HEAD)
+  # The commit's sources (its tree without scripts/), so a commit of scripts alone builds
+  # nothing new.
+  key=$(git -C "$root" ls-tree HEAD | grep -v $'\tscripts$' | sha1sum | cut -c1-12)
   # Changes to the scripts alone build nothing new.
   if ! git -C "$root" diff --quiet HEAD -- . ':!scripts' 2>/dev/null; then
     key="$key-$(git -C "$root" diff HEAD -- . ':!scripts' | sha1sum | cut -c1-8)"

@@ -212,6 +212,40 @@ void CLinuxModuleEnum::KeepFactsOfItems()
     std::erase_if(m_facts, [&](const auto& entry) { return live.count(entry.first) == 0; });
 }
 
+void CLinuxModuleEnum::PrefetchFacts()
+{
+    // Every list asks each module's size, and each file costs the kernel an open and a read,
+    // work that runs side by side: a long list's new files are read by a few threads at once.
+    constexpr std::size_t kPerThread = 32;
+    std::vector<std::size_t> todo;
+    std::set<FileKey> seen;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const FileKey key{m_items[i].module.device, m_items[i].module.inode};
+        if (m_facts.count(key) == 0 && seen.insert(key).second)
+            todo.push_back(i);
+    }
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({todo.size() / kPerThread, cores, 4});
+    if (threads < 2)
+        return;  // read one by one as they are asked for
+    std::vector<ImageFacts> read(todo.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next++; k < todo.size(); k = next++)
+            read[k] = ReadFacts(m_items[todo[k]]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        const LinuxModule& m = m_items[todo[k]].module;
+        m_facts.emplace(FileKey{m.device, m.inode}, read[k]);
+    }
+}
+
 std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
 {
     m_items.clear();
@@ -222,6 +256,7 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
             for (LinuxModule& m : modules)
                 m_items.push_back({pid, std::move(m)});
         KeepFactsOfItems();
+        PrefetchFacts();
         return Current();
     }
 
@@ -244,6 +279,7 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
         }
     }
     KeepFactsOfItems();
+    PrefetchFacts();
     return Current();
 }
 
@@ -303,28 +339,33 @@ const CLinuxModuleEnum::ImageFacts& CLinuxModuleEnum::FactsOf(const Item& item)
 {
     const LinuxModule& m = item.module;
     const auto [it, added] = m_facts.try_emplace(FileKey{m.device, m.inode});
-    if (!added)
-        return it->second;
-    // The path first when it still names the mapped file (same device and inode): a plain
-    // lookup costs the kernel less than a map_files one, and the bytes are the same.
+    if (added)
+        it->second = ReadFacts(item);
+    return it->second;
+}
+
+CLinuxModuleEnum::ImageFacts CLinuxModuleEnum::ReadFacts(const Item& item) const
+{
+    const LinuxModule& m = item.module;
+    ImageFacts facts;
     std::unique_ptr<CByteSource> file =
         m.deleted ? OpenFileBytes(MapFilesPath(item)) : OpenFileBytesOf(m.path, m.device, m.inode);
     // That is the file at GetMappedFilePath(): its size is the one a caller would measure.
     if (file)
-        it->second.fileSize = file->Size();
+        facts.fileSize = file->Size();
     if (!file && !m.deleted)
         file = OpenFileBytes(MapFilesPath(item));
     if (!file && !m.deleted)
         file = OpenFileBytes(m_procRoot + "/" + std::to_string(item.owner) + "/root" + m.path);
     if (!file)
-        return it->second;
+        return facts;
     if (const std::optional<ElfImageFacts> f = ReadElfImageFacts(*file)) {
-        it->second.size = ElfImageSpan(*f, m_pageSize);
-        it->second.entry = f->entry;
-        it->second.loadStart = f->loadStart;
-        it->second.type = f->type;
+        facts.size = ElfImageSpan(*f, m_pageSize);
+        facts.entry = f->entry;
+        facts.loadStart = f->loadStart;
+        facts.type = f->type;
     }
-    return it->second;
+    return facts;
 }
 
 std::string CLinuxModuleEnum::MapFilesPath(const Item& item) const

@@ -85,8 +85,8 @@ public:
 
     // The modules of one process in walk order; false when its maps cannot be read.
     bool ReadProcessModules(ProcessId pid, std::vector<LinuxModule>& out);
-    // The files whose ELF facts (size, entry) are kept: those the last snapshot maps, whose
-    // sizes or entries were asked for.
+    // The files whose ELF facts (size, entry) are kept: of those the last snapshot maps, the
+    // ones asked for, or all of them for a long list (read ahead by several threads).
     std::size_t CachedImageCount() const { return m_facts.size(); }
 
 private:
@@ -106,7 +106,10 @@ private:
     std::uint32_t Current();
     std::uint32_t IdOf(const LinuxModule& m);
     const ImageFacts& FactsOf(const Item& item);
+    // Reads one module's facts from its file; touches no member (pool threads call it).
+    ImageFacts ReadFacts(const Item& item) const;
     void KeepFactsOfItems();
+    void PrefetchFacts();
     std::string MapFilesPath(const Item& item) const;
 
     std::string m_procRoot;
