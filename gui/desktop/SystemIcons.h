@@ -50,7 +50,7 @@ public:
     int ThemeLookUpCount() const { return m_themeLookUps; }
 
 signals:
-    // Icons looked up before the desktop entries arrived may have changed: draw them again.
+    // Icons looked up before the desktop entries arrived have changed: draw them again.
     void IconsChanged();
 
 private:

@@ -220,17 +220,30 @@ void CSystemImageList::SetDesktopEntries(EntryIndex entries)
 {
     m_entries = std::move(entries);
     m_entriesReady = true;
-    // What was found without the entries is looked up again as it is drawn.
-    for (const auto& [path, icon] : m_byPath)
-        if (icon.owned)
-            Free(icon.index);
-    m_byPath.clear();
-    for (const auto& [pid, icons] : m_byProcess)
-        for (const ProcessIcon& icon : icons)
+    // What was found for a file with a desktop entry, before the entries were there, is looked
+    // up again as it is drawn; the others stay as they are.
+    auto hasEntry = [this](const QString& path) { return m_entries.count(Resolved(path)) != 0; };
+    bool changed = false;
+    std::erase_if(m_byPath, [&](const auto& entry) {
+        if (!hasEntry(entry.first))
+            return false;
+        if (entry.second.owned)
+            Free(entry.second.index);
+        changed = true;
+        return true;
+    });
+    for (auto& [pid, icons] : m_byProcess) {
+        std::erase_if(icons, [&](const ProcessIcon& icon) {
+            if (!hasEntry(icon.path))
+                return false;
             if (icon.owned)
                 Free(icon.index);
-    m_byProcess.clear();
-    emit IconsChanged();
+            changed = true;
+            return true;
+        });
+    }
+    if (changed)
+        emit IconsChanged();
 }
 
 QIcon CSystemImageList::ThemeIcon(const QString& name)

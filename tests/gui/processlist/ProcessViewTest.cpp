@@ -651,11 +651,7 @@ TEST(ProcessViewIcons, FailedThemeLookUpsAreRemembered)
 TEST(ProcessViewIcons, DesktopEntriesArriveAndTheListsRedraw)
 {
     CSystemImageList& icons = GetSystemImageList();
-    if (!icons.DesktopEntriesReady()) {
-        QSignalSpy changed(&icons, &CSystemImageList::IconsChanged);
-        ASSERT_TRUE(changed.wait(10000));
-    }
-    EXPECT_TRUE(icons.DesktopEntriesReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons.DesktopEntriesReady(); }, 10000));
     // A list repaints its rows on the signal.
     FakeProc proc;
     FakeWindows windows;
@@ -678,7 +674,7 @@ TEST(ProcessViewIcons, DesktopEntriesArriveAndTheListsRedraw)
     } counter;
     view.viewport()->installEventFilter(&counter);
     emit icons.IconsChanged();
-    QTRY_VERIFY(counter.paints > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
     view.viewport()->removeEventFilter(&counter);
 }
 
