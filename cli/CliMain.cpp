@@ -2,7 +2,6 @@
 // kestrum-cli: the process, module and thread lists, the module search, ending a process and
 // changing its priority from a terminal.
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -188,11 +187,10 @@ bool FindProcess(ProcessId pid, ProcessKey& key, std::string& name)
     return false;
 }
 
-// Whether a process of that id runs, from the list of ids alone (no snapshot to read).
+// Whether a process of that id runs, without a snapshot to read.
 bool ProcessExists(ProcessId pid)
 {
-    const std::vector<ProcessId> pids = GetProcessEnum().ListProcessIds();
-    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+    return GetProcessEnum().IsProcessId(pid);
 }
 
 int Processes(int argc, char** argv)

@@ -2,6 +2,8 @@
 // The process walk's shared parts: listing ids, the hung state, priority class and level names.
 #include "sysinfo/ProcessEnum.h"
 
+#include <algorithm>
+
 #include "sysinfo/WindowServices.h"
 
 CProcessEnum::~CProcessEnum() = default;
@@ -12,6 +14,12 @@ std::vector<ProcessId> CProcessEnum::ListProcessIds()
     for (ProcessId id = First(); id != kNoProcess; id = Next())
         pids.push_back(id);
     return pids;
+}
+
+bool CProcessEnum::IsProcessId(ProcessId pid)
+{
+    const std::vector<ProcessId> pids = ListProcessIds();
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
 }
 
 HungState CProcessEnum::GetHungState()

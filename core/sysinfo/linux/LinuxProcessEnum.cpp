@@ -81,6 +81,16 @@ ProcessId CLinuxProcessEnum::First()
     return Next();
 }
 
+bool CLinuxProcessEnum::IsProcessId(ProcessId pid)
+{
+    std::string text;
+    ProcStatus status;
+    return pid != kNoProcess &&
+           ReadWholeFile(m_procRoot + "/" + std::to_string(pid) + "/status", text) &&
+           ParseProcStatus(text, status) && status.tgid >= 0 &&
+           static_cast<ProcessId>(status.tgid) == pid;
+}
+
 std::vector<ProcessId> CLinuxProcessEnum::ListProcessIds()
 {
     std::vector<ProcessId> pids;
