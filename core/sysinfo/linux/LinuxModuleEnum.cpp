@@ -46,9 +46,11 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
         return false;
 
     // All mappings of a file belong to its module; the module counts when one of them may
-    // execute.
+    // execute. The base is the start of the first mapping at file offset 0, where there is one,
+    // else of the first mapping.
     std::map<FileKey, std::size_t> index;
     std::vector<bool> executable;
+    std::vector<bool> based;
     ForEachMapsLine(m_buffer, [&](const MapsLine& line) {
         if (line.inode == 0 || line.path.empty() || line.path.front() != '/')
             return;
@@ -65,23 +67,17 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
             m.baseEnd = line.end;
             out.push_back(std::move(m));
             executable.push_back(false);
+            based.push_back(false);
         }
         LinuxModule& m = out[it->second];
         ++m.mappings;
         if (line.execute)
             executable[it->second] = true;
-    });
-    // The base is the start of the first mapping at file offset 0, where there is one.
-    std::set<FileKey> based;
-    ForEachMapsLine(m_buffer, [&](const MapsLine& line) {
-        if (line.inode == 0 || line.offset != 0 || line.path.empty() || line.path.front() != '/')
-            return;
-        const FileKey key{makedev(line.devMajor, line.devMinor), line.inode};
-        if (!based.insert(key).second)
-            return;
-        LinuxModule& m = out[index[key]];
-        m.base = line.start;
-        m.baseEnd = line.end;
+        if (line.offset == 0 && !based[it->second]) {
+            m.base = line.start;
+            m.baseEnd = line.end;
+            based[it->second] = true;
+        }
     });
 
     std::vector<LinuxModule> modules;
