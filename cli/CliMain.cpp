@@ -237,11 +237,10 @@ bool FindProcess(ProcessId pid, ProcessKey& key, std::string& name)
     return false;
 }
 
+// Whether a process of that id runs, without a snapshot to read.
 bool ProcessExists(ProcessId pid)
 {
-    ProcessKey key;
-    std::string name;
-    return FindProcess(pid, key, name);
+    return GetProcessEnum().IsProcessId(pid);
 }
 
 // Writes a list to stdout; a failed write is reported (a full disk, a closed pipe).
@@ -562,7 +561,8 @@ int Modules(int argc, char** argv)
     ListTable table;
     table.columns = ColumnsOfHeaders(ModuleColumnHeaders(withEntry));
     for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next()) {
-        const std::uint64_t fileSize = GetFileSize(modules.GetMappedFilePath());
+        const std::optional<std::uint64_t> known = modules.GetMappedFileSize();
+        const std::uint64_t fileSize = known ? *known : GetFileSize(modules.GetMappedFilePath());
         const std::vector<std::string> cells =
             ModuleRowCells(modules, withEntry, FormatNumber(static_cast<std::int64_t>(fileSize)));
         std::vector<ListValue> row = TextRows({cells}).front();

@@ -34,3 +34,7 @@ private:
 // Opens a regular file for reading (platform part); null when the path names no regular file or
 // it cannot be opened. Opening never blocks, also not on a named pipe put where a file was.
 std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path);
+// The same, only when the file opened is the one of that device and inode (st_dev, st_ino):
+// null when the path now names another file.
+std::unique_ptr<CByteSource> OpenFileBytesOf(const std::string& path, std::uint64_t device,
+                                             std::uint64_t inode);

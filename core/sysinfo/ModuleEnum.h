@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     // replaced file one the system offers to the file still loaded. Safe to use from any thread
     // once read; empty when there is none.
     virtual std::string GetMappedFilePath() { return GetPath(); }
+    // The size in bytes of the file at GetMappedFilePath() when the enumerator has already
+    // measured that very file (reading its headers); empty when the caller is to measure it.
+    virtual std::optional<std::uint64_t> GetMappedFileSize() { return std::nullopt; }
 };
 
 // Whether MatchesModule compares a template with paths: it holds "\" or "/" after its first

@@ -2,6 +2,8 @@
 // The process walk's shared parts: listing ids, the hung state, priority class and level names.
 #include "sysinfo/ProcessEnum.h"
 
+#include <algorithm>
+
 #include "sysinfo/WindowServices.h"
 
 CProcessEnum::~CProcessEnum() = default;
@@ -18,6 +20,12 @@ const ProcessEntry& CProcessEnum::GetEntry()
 {
     static const ProcessEntry none;
     return none;
+}
+
+bool CProcessEnum::IsProcessId(ProcessId pid)
+{
+    const std::vector<ProcessId> pids = ListProcessIds();
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
 }
 
 HungState CProcessEnum::GetHungState()

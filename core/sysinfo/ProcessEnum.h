@@ -153,6 +153,9 @@ public:
     // The ids of the running processes, without reading them; independent of the cursor. A
     // strategy that can list them cheaply overrides this walk.
     virtual std::vector<ProcessId> ListProcessIds();
+    // Whether a process of that id runs (a thread's id is none), without a walk. A strategy that
+    // can tell one process cheaply overrides this search of ListProcessIds().
+    virtual bool IsProcessId(ProcessId pid);
 };
 
 // The one enumerator of the program, created on first use, destroyed at exit.

@@ -49,8 +49,12 @@ CModulesBar::CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* par
         const ModuleRowData& r = m_model.RowAt(row).record;
         if (role == Qt::DecorationRole && column == 0) {
             const QString path = QString::fromStdString(r.path);
-            const QIcon icon = GetSystemImageList().Icon(GetSystemIconIndex(path));
-            return r.dimmed ? QIcon(icon.pixmap(16, QIcon::Disabled)) : icon;
+            if (!r.dimmed)
+                return DeferredSystemIcon(path);
+            return DeferredIcon([path] {
+                const QIcon icon = GetSystemImageList().Icon(GetSystemIconIndex(path));
+                return QIcon(icon.pixmap(16, QIcon::Disabled));
+            });
         }
         if (role == Qt::FontRole && column == ColumnIndex(ModuleColumn::ColModuleName) &&
             r.replaced) {
@@ -69,6 +73,8 @@ CModulesBar::CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* par
     });
     SetListModel(&m_model);
     List()->setIconSize(QSize(16, 16));
+    connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, List()->viewport(),
+            qOverload<>(&QWidget::update));
     connect(List()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
     connect(List(), &QAbstractItemView::doubleClicked, this, [this] {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <cstdio>
 #include <unordered_set>
 
 #include "ColumnChooser.h"
@@ -31,6 +32,32 @@
 #include "util/Format.h"
 #include "ListCommands.h"
 #include "ViewerMenu.h"
+
+namespace {
+
+// scripts/bench-startup's mark of the list painted: one line on stderr once the viewport has
+// drawn rows for the first time, written when that paint is through. Only that bench sets
+// KES_BENCH_FIRST_PAINT.
+class CFirstPaintMark final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* view = qobject_cast<QTableView*>(parent());
+        if (event->type() == QEvent::Paint && view && view->model() &&
+            view->model()->rowCount() > 0) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::fputs("kestrum: list painted\n", stderr);
+                std::fflush(stderr);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSettings& settings,
                            QWidget* parent)
@@ -85,10 +112,14 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     });
     connect(this, &QAbstractItemView::doubleClicked, this, &CProcessView::OnDoubleClicked);
     setIconSize(QSize(16, 16));
+    // Looked up as rows are drawn: only the rows on screen cost a look-up.
     m_model.SetIconProvider([this](const QString& path, ProcessId pid, bool hasWindow) {
-        CSystemImageList& icons = GetSystemImageList();
-        return icons.Icon(icons.IconIndex(path, &m_processes.Windows(), pid, hasWindow));
+        return DeferredSystemIcon(path, &m_processes.Windows(), pid, hasWindow);
     });
+    connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    if (qEnvironmentVariableIsSet("KES_BENCH_FIRST_PAINT"))
+        viewport()->installEventFilter(new CFirstPaintMark(this));
 }
 
 namespace {

@@ -2,6 +2,10 @@
 // Reading ELF headers of either class and byte order, and an image's span and entry point.
 #include "sysinfo/linux/ElfImage.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "sysinfo/FileBytes.h"
 #include "util/ByteReader.h"
 
@@ -11,14 +15,17 @@ namespace {
 
 constexpr std::uint32_t kPtLoad = 1;
 constexpr std::uint64_t kMaxProgramHeaders = 4096;
+// Bytes read at once from a file's start: a page, which costs the kernel no more than less.
+constexpr std::size_t kHeadBytes = 4096;
+// The largest program header table read in one piece (4096 entries of 64-bit size fit).
+constexpr std::uint64_t kMaxTableBytes = 256 * 1024;
 
 }  // namespace
 
-std::optional<ElfHeader> ReadElfHeader(const CByteSource& file)
+std::optional<ElfHeader> ParseElfHeader(std::span<const std::uint8_t> h)
 {
     // e_ident (16 bytes) then the fields; 52 bytes in a 32-bit file, 64 in a 64-bit one.
-    std::uint8_t h[64] = {};
-    if (!file.ReadAt(0, h, 52))
+    if (h.size() < 52)
         return std::nullopt;
     if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F')
         return std::nullopt;
@@ -27,10 +34,10 @@ std::optional<ElfHeader> ReadElfHeader(const CByteSource& file)
     ElfHeader header;
     header.is64 = h[4] == 2;
     header.bigEndian = h[5] == 2;
-    if (header.is64 && !file.ReadAt(0, h, 64))
-        return std::nullopt;
     const bool is64 = header.is64;
-    const ByteReader r(std::span<const std::uint8_t>(h, is64 ? 64 : 52), header.bigEndian);
+    if (is64 && h.size() < 64)
+        return std::nullopt;
+    const ByteReader r(h.first(is64 ? 64 : 52), header.bigEndian);
     const std::size_t w = header.WordSize();
     header.type = r.U16(16);
     header.entry = r.Get(24, w);
@@ -41,6 +48,16 @@ std::optional<ElfHeader> ReadElfHeader(const CByteSource& file)
     header.shentsize = r.U16(is64 ? 58 : 46);
     header.shnum = r.U16(is64 ? 60 : 48);
     return header;
+}
+
+std::optional<ElfHeader> ReadElfHeader(const CByteSource& file)
+{
+    // One read of as much of the 64-bit header as the file holds; a 32-bit one needs 52 bytes.
+    std::uint8_t h[64] = {};
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), 64));
+    if (!file.ReadAt(0, h, size))
+        return std::nullopt;
+    return ParseElfHeader(std::span<const std::uint8_t>(h, size));
 }
 
 bool ReadElfProgramHeader(const CByteSource& file, const ElfHeader& header, std::uint64_t offset,
@@ -81,7 +98,15 @@ bool ReadElfSectionHeader(const CByteSource& file, const ElfHeader& header, std:
 
 std::optional<ElfImageFacts> ReadElfImageFacts(const CByteSource& file)
 {
-    const std::optional<ElfHeader> header = ReadElfHeader(file);
+    // One read of the file's first bytes holds the header and, in every file a linker writes
+    // (the table follows the header), the whole program header table.
+    std::array<std::uint8_t, kHeadBytes> head;
+    const std::size_t headSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), head.size()));
+    if (!file.ReadAt(0, head.data(), headSize))
+        return std::nullopt;
+    const std::span<const std::uint8_t> headBytes(head.data(), headSize);
+    const std::optional<ElfHeader> header = ParseElfHeader(headBytes);
     if (!header)
         return std::nullopt;
     ElfImageFacts f;
@@ -94,10 +119,31 @@ std::optional<ElfImageFacts> ReadElfImageFacts(const CByteSource& file)
         return f;
     if (phentsize < header->ProgramHeaderSize() || phnum > kMaxProgramHeaders)
         return std::nullopt;
+    // Every entry lies in the file when the last one does (at most 4096 entries of at most
+    // 65535 bytes: no overflow).
+    const std::uint64_t tableEnd = (phnum - 1) * phentsize + header->ProgramHeaderSize();
+    if (phoff > file.Size() || tableEnd > file.Size() - phoff)
+        return std::nullopt;
+    // A table beyond the first bytes is read in one more piece when it is of a sane size, else
+    // entry by entry, so a hostile entry size costs no large buffer.
+    std::vector<std::uint8_t> far;
+    const CMemoryBytes headSource(headBytes);
+    const CByteSource* table = &file;
+    std::uint64_t base = 0;
+    if (phoff + tableEnd <= headSize) {
+        table = &headSource;
+    } else if (tableEnd <= kMaxTableBytes) {
+        far.resize(static_cast<std::size_t>(tableEnd));
+        if (!file.ReadAt(phoff, far.data(), far.size()))
+            return std::nullopt;
+        base = phoff;
+    }
+    const CMemoryBytes farSource(far);
+    if (!far.empty())
+        table = &farSource;
     for (std::uint64_t i = 0; i < phnum; ++i) {
         ElfProgramHeader ph;
-        if (phoff > file.Size() || i * phentsize > file.Size() - phoff ||
-            !ReadElfProgramHeader(file, *header, phoff + i * phentsize, ph))
+        if (!ReadElfProgramHeader(*table, *header, phoff + i * phentsize - base, ph))
             return std::nullopt;
         if (ph.type != kPtLoad)
             continue;

@@ -51,6 +51,8 @@ struct ElfSectionHeader {
 // The header of an ELF file of either class and byte order; nullopt when the file is too short
 // for its header, has no ELF magic or names an unknown class or byte order.
 std::optional<ElfHeader> ReadElfHeader(const CByteSource& file);
+// The same from the file's first bytes (at least 52 for a 32-bit file, 64 for a 64-bit one).
+std::optional<ElfHeader> ParseElfHeader(std::span<const std::uint8_t> head);
 // The entry at offset of the program or section header table; false when its fields do not lie
 // in the file.
 bool ReadElfProgramHeader(const CByteSource& file, const ElfHeader& header, std::uint64_t offset,
@@ -68,8 +70,9 @@ struct ElfImageFacts {
     bool hasLoad = false;
 };
 
-// Reads the ELF header and the program headers of a file of either class and byte order. At
-// most 4096 program headers are read; every offset is checked against the source, so a damaged
+// Reads the ELF header and the program headers of a file of either class and byte order, in one
+// read of the file's first page when the table lies there (as it does in what linkers write),
+// else in one more read of the table. At most 4096 program headers are read; every offset is checked against the source, so a damaged
 // or hostile file costs bounded work. nullopt when it is no ELF file or its headers do not fit.
 std::optional<ElfImageFacts> ReadElfImageFacts(const CByteSource& file);
 std::optional<ElfImageFacts> ReadElfImageFacts(std::span<const std::uint8_t> file);

@@ -44,7 +44,10 @@ private:
 
 }
 
-std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
+namespace {
+
+std::unique_ptr<CByteSource> Open(const std::string& path, const std::uint64_t* device,
+                                  const std::uint64_t* inode)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return nullptr;
@@ -55,5 +58,21 @@ std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return nullptr;
+    if (device && (static_cast<std::uint64_t>(info.st_dev) != *device ||
+                   static_cast<std::uint64_t>(info.st_ino) != *inode))
+        return nullptr;
     return std::make_unique<CFileBytes>(std::move(fd), static_cast<std::uint64_t>(info.st_size));
+}
+
+}  // namespace
+
+std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
+{
+    return Open(path, nullptr, nullptr);
+}
+
+std::unique_ptr<CByteSource> OpenFileBytesOf(const std::string& path, std::uint64_t device,
+                                             std::uint64_t inode)
+{
+    return Open(path, &device, &inode);
 }

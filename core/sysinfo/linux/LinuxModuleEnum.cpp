@@ -46,9 +46,11 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
         return false;
 
     // All mappings of a file belong to its module; the module counts when one of them may
-    // execute.
+    // execute. The base is the start of the first mapping at file offset 0, where there is one,
+    // else of the first mapping.
     std::map<FileKey, std::size_t> index;
     std::vector<bool> executable;
+    std::vector<bool> based;
     ForEachMapsLine(m_buffer, [&](const MapsLine& line) {
         if (line.inode == 0 || line.path.empty() || line.path.front() != '/')
             return;
@@ -65,23 +67,17 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
             m.baseEnd = line.end;
             out.push_back(std::move(m));
             executable.push_back(false);
+            based.push_back(false);
         }
         LinuxModule& m = out[it->second];
         ++m.mappings;
         if (line.execute)
             executable[it->second] = true;
-    });
-    // The base is the start of the first mapping at file offset 0, where there is one.
-    std::set<FileKey> based;
-    ForEachMapsLine(m_buffer, [&](const MapsLine& line) {
-        if (line.inode == 0 || line.offset != 0 || line.path.empty() || line.path.front() != '/')
-            return;
-        const FileKey key{makedev(line.devMajor, line.devMinor), line.inode};
-        if (!based.insert(key).second)
-            return;
-        LinuxModule& m = out[index[key]];
-        m.base = line.start;
-        m.baseEnd = line.end;
+        if (line.offset == 0 && !based[it->second]) {
+            m.base = line.start;
+            m.baseEnd = line.end;
+            based[it->second] = true;
+        }
     });
 
     std::vector<LinuxModule> modules;
@@ -202,6 +198,50 @@ std::uint32_t CLinuxModuleEnum::IdOf(const LinuxModule& m)
     return it->second;
 }
 
+void CLinuxModuleEnum::KeepFactsOfItems()
+{
+    // What was read of files this snapshot no longer maps goes, so the cache follows the
+    // modules shown instead of growing with every file ever mapped.
+    std::set<FileKey> live;
+    for (const Item& item : m_items)
+        live.insert(FileKey{item.module.device, item.module.inode});
+    std::erase_if(m_facts, [&](const auto& entry) { return live.count(entry.first) == 0; });
+}
+
+void CLinuxModuleEnum::PrefetchFacts()
+{
+    // Every list asks each module's size, and each file costs the kernel an open and a read,
+    // work that runs side by side: a long list's new files are read by a few threads at once.
+    constexpr std::size_t kPerThread = 32;
+    std::vector<std::size_t> todo;
+    std::set<FileKey> seen;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const FileKey key{m_items[i].module.device, m_items[i].module.inode};
+        if (m_facts.count(key) == 0 && seen.insert(key).second)
+            todo.push_back(i);
+    }
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({todo.size() / kPerThread, cores, 4});
+    if (threads < 2)
+        return;  // read one by one as they are asked for
+    std::vector<ImageFacts> read(todo.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next++; k < todo.size(); k = next++)
+            read[k] = ReadFacts(m_items[todo[k]]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        const LinuxModule& m = m_items[todo[k]].module;
+        m_facts.emplace(FileKey{m.device, m.inode}, read[k]);
+    }
+}
+
 std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
 {
     m_items.clear();
@@ -211,6 +251,8 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
         if (ReadProcessModules(pid, modules))
             for (LinuxModule& m : modules)
                 m_items.push_back({pid, std::move(m)});
+        KeepFactsOfItems();
+        PrefetchFacts();
         return Current();
     }
 
@@ -232,6 +274,8 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
                 m_items.push_back({p, std::move(m)});
         }
     }
+    KeepFactsOfItems();
+    PrefetchFacts();
     return Current();
 }
 
@@ -291,20 +335,33 @@ const CLinuxModuleEnum::ImageFacts& CLinuxModuleEnum::FactsOf(const Item& item)
 {
     const LinuxModule& m = item.module;
     const auto [it, added] = m_facts.try_emplace(FileKey{m.device, m.inode});
-    if (!added)
-        return it->second;
-    std::unique_ptr<CByteSource> file = OpenFileBytes(MapFilesPath(item));
+    if (added)
+        it->second = ReadFacts(item);
+    return it->second;
+}
+
+CLinuxModuleEnum::ImageFacts CLinuxModuleEnum::ReadFacts(const Item& item) const
+{
+    const LinuxModule& m = item.module;
+    ImageFacts facts;
+    std::unique_ptr<CByteSource> file =
+        m.deleted ? OpenFileBytes(MapFilesPath(item)) : OpenFileBytesOf(m.path, m.device, m.inode);
+    // That is the file at GetMappedFilePath(): its size is the one a caller would measure.
+    if (file)
+        facts.fileSize = file->Size();
+    if (!file && !m.deleted)
+        file = OpenFileBytes(MapFilesPath(item));
     if (!file && !m.deleted)
         file = OpenFileBytes(m_procRoot + "/" + std::to_string(item.owner) + "/root" + m.path);
     if (!file)
-        return it->second;
+        return facts;
     if (const std::optional<ElfImageFacts> f = ReadElfImageFacts(*file)) {
-        it->second.size = ElfImageSpan(*f, m_pageSize);
-        it->second.entry = f->entry;
-        it->second.loadStart = f->loadStart;
-        it->second.type = f->type;
+        facts.size = ElfImageSpan(*f, m_pageSize);
+        facts.entry = f->entry;
+        facts.loadStart = f->loadStart;
+        facts.type = f->type;
     }
-    return it->second;
+    return facts;
 }
 
 std::string CLinuxModuleEnum::MapFilesPath(const Item& item) const
@@ -326,6 +383,11 @@ std::string CLinuxModuleEnum::GetMappedFilePath()
         return {};
     const Item& item = m_items[m_cursor];
     return item.module.deleted ? MapFilesPath(item) : item.module.path;
+}
+
+std::optional<std::uint64_t> CLinuxModuleEnum::GetMappedFileSize()
+{
+    return m_cursor < m_items.size() ? FactsOf(m_items[m_cursor]).fileSize : std::nullopt;
 }
 
 std::uint64_t CLinuxModuleEnum::GetSize()

@@ -79,9 +79,15 @@ public:
     // lets only CAP_SYS_ADMIN (or CAP_CHECKPOINT_RESTORE) follow map_files links, so without it
     // a replaced file measures 0.
     std::string GetMappedFilePath() override;
+    // Known once the module's headers were read from its path (the same file as the maps
+    // entry's device and inode) or, for a replaced file, from its map_files entry.
+    std::optional<std::uint64_t> GetMappedFileSize() override;
 
     // The modules of one process in walk order; false when its maps cannot be read.
     bool ReadProcessModules(ProcessId pid, std::vector<LinuxModule>& out);
+    // The files whose ELF facts (size, entry) are kept: of those the last snapshot maps, the
+    // ones asked for, or all of them for a long list (read ahead by several threads).
+    std::size_t CachedImageCount() const { return m_facts.size(); }
 
 private:
     using FileKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -94,11 +100,16 @@ private:
         std::uint64_t entry = 0;  // e_entry as the file gives it
         std::uint64_t loadStart = 0;
         std::uint16_t type = 0;
+        std::optional<std::uint64_t> fileSize;  // of the file at GetMappedFilePath()
     };
 
     std::uint32_t Current();
     std::uint32_t IdOf(const LinuxModule& m);
     const ImageFacts& FactsOf(const Item& item);
+    // Reads one module's facts from its file; touches no member (pool threads call it).
+    ImageFacts ReadFacts(const Item& item) const;
+    void KeepFactsOfItems();
+    void PrefetchFacts();
     std::string MapFilesPath(const Item& item) const;
 
     std::string m_procRoot;

@@ -147,6 +147,16 @@ const std::string& CLinuxProcessEnum::UserName(std::uint32_t uid)
     return m_userNames.emplace(uid, std::move(name)).first->second;
 }
 
+bool CLinuxProcessEnum::IsProcessId(ProcessId pid)
+{
+    std::string text;
+    ProcStatus status;
+    return pid != kNoProcess &&
+           ReadWholeFile(m_procRoot + "/" + std::to_string(pid) + "/status", text) &&
+           ParseProcStatus(text, status) && status.tgid >= 0 &&
+           static_cast<ProcessId>(status.tgid) == pid;
+}
+
 std::vector<ProcessId> CLinuxProcessEnum::ListProcessIds()
 {
     std::vector<ProcessId> pids;

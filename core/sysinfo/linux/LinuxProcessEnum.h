@@ -86,6 +86,8 @@ public:
     CWindowServices& Windows() override { return m_windows; }
     // The numeric entries of the procfs root. Safe to call from any thread.
     std::vector<ProcessId> ListProcessIds() override;
+    // From the entry's status alone: a process's Tgid is its own id, a thread's is not.
+    bool IsProcessId(ProcessId pid) override;
 
     const LinuxProcessRecord& Current() const { return m_current; }
     // Reads one process outside the walk; false when there is no such process.

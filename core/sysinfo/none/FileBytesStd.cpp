@@ -44,3 +44,9 @@ std::unique_ptr<CByteSource> OpenFileBytes(const std::string& path)
         return nullptr;
     return std::make_unique<CStreamBytes>(std::move(stream), size);
 }
+
+std::unique_ptr<CByteSource> OpenFileBytesOf(const std::string&, std::uint64_t, std::uint64_t)
+{
+    // The standard library gives no file identity to compare with.
+    return nullptr;
+}

@@ -863,17 +863,30 @@ void CX11WindowServices::Settle(std::uint32_t maxWaitMs)
     if (watched.empty())
         return;
     const std::int64_t deadline = NowMs() + maxWaitMs;
+    // The pings of the snapshot are in the clients' sockets once the server has answered a
+    // later request: it writes a client's events out in the same pass as the answer to us.
+    SigpipeGuard guard;
+    if (!m->Sync()) {
+        m->Disconnect();
+        return;
+    }
+    // Then the queues are looked at until every client has read, first at once, then after
+    // waits that double from 1 ms up to 20 ms: a client that reads does so within a few
+    // milliseconds, and one that does not is watched for the whole time given.
     std::unordered_map<std::uint32_t, std::uint32_t> queues;
+    std::int64_t waitMs = 1;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!m->DumpClientQueues(queues))
             return;
         const bool allRead = std::all_of(watched.begin(), watched.end(), [&](std::uint32_t i) {
             auto q = queues.find(i);
             return q == queues.end() || m->tracker.HasReadSince(i, q->second);
         });
-        if (allRead || NowMs() >= deadline)
+        const std::int64_t left = deadline - NowMs();
+        if (allRead || left <= 0)
             break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, left)));
+        waitMs = std::min<std::int64_t>(waitMs * 2, 20);
     }
     for (std::uint32_t inode : watched) {
         auto q = queues.find(inode);

@@ -1037,10 +1037,12 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
     CProcessView view(processes, GetModuleEnum(), GetSettings());
     auto showIcons = [&] {
         view.Refill();
+        // Drawn, so that each icon is looked up.
         for (int r = 0; r < view.Model().rowCount(); ++r)
-            (void)view.Model()
-                .index(r, ColumnIndex(ProcessColumn::ColModule))
-                .data(Qt::DecorationRole);
+            (void)qvariant_cast<QIcon>(view.Model()
+                                           .index(r, ColumnIndex(ProcessColumn::ColModule))
+                                           .data(Qt::DecorationRole))
+                .pixmap(16, 16);
     };
     proc.Add(10, "steady", 1, 100);
     windows.owners = {10};
@@ -1057,6 +1059,92 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
         showIcons();
     }
     EXPECT_LE(GetSystemImageList().Count(), settled + 1);
+}
+
+// Icons cost file-system work (the icon theme, the file's type): only the rows on screen are
+// looked up, however many rows the list holds and whatever measures them (auto-resize).
+TEST(ProcessViewIcons, OnlyTheRowsDrawnAreLookedUp)
+{
+    FakeProc proc;
+    FakeWindows windows;
+    constexpr int kRows = 300;
+    for (int i = 0; i < kRows; ++i)
+        proc.Add(1000 + i, "lazy" + std::to_string(i), 1, 100 + static_cast<std::uint64_t>(i));
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
+    view.resize(600, 200);
+    CSystemImageList& icons = GetSystemImageList();
+    const int before = icons.LookUpCount();
+    view.InitialUpdate();
+    FitColumns(&view, -1);  // measures every row, icons included
+    ASSERT_EQ(view.Model().rowCount(), kRows);
+    EXPECT_EQ(icons.LookUpCount(), before) << "nothing drawn yet";
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.viewport()->repaint();
+    const int shown = view.rowAt(view.viewport()->height() - 1) + 1;
+    const int drawn = icons.LookUpCount() - before;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, (shown > 0 ? shown : 20) + 1);
+    // Drawn again: each file was looked up once.
+    view.viewport()->repaint();
+    EXPECT_EQ(icons.LookUpCount() - before, drawn);
+}
+
+// A name the icon theme lacks is asked of the theme once, however many files carry it.
+TEST(ProcessViewIcons, FailedThemeLookUpsAreRemembered)
+{
+    CSystemImageList& icons = GetSystemImageList();
+    const QString dir = QString::fromStdString(
+        (fs::temp_directory_path() / ("kes-icons-" + std::to_string(::getpid()))).string());
+    fs::create_directories(dir.toStdString());
+    auto draw = [&](const QString& path) { (void)DeferredSystemIcon(path).pixmap(16, 16); };
+    // Files of one type the theme has no icon for (a type of this test's own).
+    for (int i = 0; i < 3; ++i)
+        std::ofstream((dir + QStringLiteral("/warmup%1.kesnone").arg(i)).toStdString()) << "x";
+    draw(dir + QStringLiteral("/warmup0.kesnone"));
+    const int names = icons.ThemeLookUpCount();
+    const int files = icons.LookUpCount();
+    for (int i = 0; i < 20; ++i) {
+        const QString path = dir + QStringLiteral("/plain%1.kesnone").arg(i);
+        std::ofstream(path.toStdString()) << "x";
+        draw(path);
+        draw(path);
+    }
+    EXPECT_EQ(icons.LookUpCount() - files, 20) << "one look-up per file";
+    EXPECT_EQ(icons.ThemeLookUpCount(), names) << "the missing names were remembered";
+    fs::remove_all(dir.toStdString());
+}
+
+// The desktop entries are read off the GUI thread; when they arrive the lists draw again.
+TEST(ProcessViewIcons, DesktopEntriesArriveAndTheListsRedraw)
+{
+    CSystemImageList& icons = GetSystemImageList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons.DesktopEntriesReady(); }, 10000));
+    // A list repaints its rows on the signal.
+    FakeProc proc;
+    FakeWindows windows;
+    proc.Add(10, "redrawn", 1, 100);
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
+    view.resize(400, 200);
+    view.InitialUpdate();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    view.viewport()->installEventFilter(&counter);
+    emit icons.IconsChanged();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    view.viewport()->removeEventFilter(&counter);
 }
 
 // The real system: a process started after the list shows up within one refresh at the

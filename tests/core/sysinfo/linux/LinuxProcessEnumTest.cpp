@@ -4,6 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -189,3 +194,32 @@ TEST(LinuxProcessEnum, OwnProcessAndKernelThreads)
 }
 
 }  // namespace
+
+// A process id is one the walk lists; a thread's id, which procfs also answers to, is not.
+TEST(LinuxProcessEnum, IsProcessIdTellsProcessesFromThreads)
+{
+    CLinuxProcessEnum processes;
+    const auto self = static_cast<ProcessId>(::getpid());
+    std::atomic<ProcessId> tid{kNoProcess};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        tid = static_cast<ProcessId>(::gettid());
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (tid == kNoProcess)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<ProcessId> listed = processes.ListProcessIds();
+    struct Case {
+        ProcessId pid;
+        bool process;
+    };
+    for (const Case& c : {Case{self, true}, Case{tid.load(), false}, Case{1, true},
+                          Case{kNoProcess, false}, Case{0x3FFFFFFF, false}}) {
+        SCOPED_TRACE(c.pid);
+        EXPECT_EQ(processes.IsProcessId(c.pid), c.process);
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.pid) != listed.end(), c.process);
+    }
+    done = true;
+    worker.join();
+}

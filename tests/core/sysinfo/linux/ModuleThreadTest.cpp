@@ -25,6 +25,7 @@
 #include "ModuleChild.h"
 #include "TestChild.h"
 #include "bars/DetailColumns.h"
+#include "sysinfo/FileBytes.h"
 #include "sysinfo/linux/ElfImage.h"
 #include "sysinfo/linux/LinuxModuleEnum.h"
 #include "sysinfo/linux/LinuxPriority.h"
@@ -136,6 +137,95 @@ TEST(ElfImageTest, SpanCoversBssAndEntryAddsTheBias)
     auto notElf = pie;
     notElf[1] = 'X';
     EXPECT_FALSE(ReadElfImageFacts(notElf));
+}
+
+namespace {
+
+// A byte source that counts the reads made of it.
+class CountingBytes final : public CByteSource {
+public:
+    explicit CountingBytes(const CByteSource& inner) : m_inner(inner) {}
+    std::uint64_t Size() const override { return m_inner.Size(); }
+    bool ReadAt(std::uint64_t offset, void* out, std::size_t size) const override
+    {
+        ++reads;
+        return m_inner.ReadAt(offset, out, size);
+    }
+    mutable int reads = 0;
+
+private:
+    const CByteSource& m_inner;
+};
+
+// The image with its program header table moved to offset (e_phoff 32, 8 bytes).
+std::vector<std::uint8_t> WithTableAt(std::vector<std::uint8_t> elf, std::size_t offset)
+{
+    std::vector<std::uint8_t> table(elf.begin() + 64, elf.end());
+    elf.resize(offset, 0);
+    elf.insert(elf.end(), table.begin(), table.end());
+    for (int i = 0; i < 8; ++i)
+        elf[32 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+    return elf;
+}
+
+}  // namespace
+
+// The module list reads each image's header and program headers in one read where the table
+// follows the header, and in two where it lies beyond the first page, with the same facts.
+TEST(ElfImageTest, HeadersTakeOneReadWhereTheTableFollows)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> loads;
+    for (std::uint64_t i = 0; i < 12; ++i)
+        loads.push_back({i * 0x10000, 0x2000});
+    const auto near = MakeElf(3, 0x1040, loads);
+    const auto far = WithTableAt(near, 3 * 4096);
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        int reads;
+    };
+    for (const Case& c : {Case{"table after the header", near, 1}, Case{"table far", far, 2}}) {
+        SCOPED_TRACE(c.name);
+        const CMemoryBytes memory(c.bytes);
+        const CountingBytes counted(memory);
+        const auto facts = ReadElfImageFacts(counted);
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(counted.reads, c.reads);
+        EXPECT_EQ(ElfImageSpan(*facts, 4096), 11u * 0x10000 + 0x2000);
+        EXPECT_EQ(facts->entry, 0x1040u);
+    }
+    auto cut = far;
+    cut.resize(cut.size() - 1);  // the last program header runs past the end
+    EXPECT_FALSE(ReadElfImageFacts(cut));
+
+    // A real image: this test program.
+    const std::unique_ptr<CByteSource> self = OpenFileBytes("/proc/self/exe");
+    ASSERT_TRUE(self);
+    const CountingBytes counted(*self);
+    const auto facts = ReadElfImageFacts(counted);
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->hasLoad);
+    EXPECT_EQ(counted.reads, 1);
+}
+
+// What the module list read of files is kept for the modules of the last snapshot only.
+TEST(LinuxModuleEnumFixtureTest, ImageFactsFollowTheSnapshot)
+{
+    CLinuxModuleEnum modules(kMapsRoot);
+    auto sizeAll = [&](ProcessId pid) {
+        std::size_t n = 0;
+        for (std::uint32_t id = modules.First(pid); id != kNoModule; id = modules.Next(), ++n)
+            (void)modules.GetSize();
+        return n;
+    };
+    const std::size_t of100 = sizeAll(100);
+    ASSERT_GT(of100, 0u);
+    EXPECT_EQ(modules.CachedImageCount(), of100);
+    const std::size_t of200 = sizeAll(200);
+    ASSERT_GT(of200, 0u);
+    EXPECT_EQ(modules.CachedImageCount(), of200);
+    (void)modules.First(400);  // a process with no maps
+    EXPECT_EQ(modules.CachedImageCount(), 0u);
 }
 
 TEST(LinuxModuleEnumFixtureTest, ListsExecutableFileMappingsProgramFirst)

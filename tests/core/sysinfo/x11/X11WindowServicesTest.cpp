@@ -267,6 +267,41 @@ TEST(X11Cli, StateColumnAndPoliteKill)
     EXPECT_TRUE(healthy->Reap(2000));
 }
 
+// The one-shot watch of `kestrum-cli processes` ends as soon as every client has read what the
+// snapshot sent it, and watches a client that does not read for the whole time given.
+TEST(X11Cli, OneShotWatchEndsOnceTheClientsRead)
+{
+    REQUIRE_DISPLAY();
+    CX11WindowServices services;
+    auto reader = StartClient({"--windows", "2"});
+    auto deaf = StartClient({"--windows", "1"});
+    ASSERT_TRUE(WaitForWindows(services, reader->pid(), 2));
+    ASSERT_TRUE(WaitForWindows(services, deaf->pid(), 1));
+    const auto reads = static_cast<ProcessId>(reader->pid());
+    double fastest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        // Past the ping interval, so that each snapshot pings the client again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        CX11WindowServices once;
+        once.Refresh();
+        const auto start = Clock::now();
+        once.Settle(1000);
+        fastest = std::min(fastest, SecondsSince(start));
+        EXPECT_EQ(GetHungState(once, reads), HungState::Running);
+    }
+    EXPECT_LT(fastest, 0.015) << "no fixed wait for a client that reads at once";
+
+    deaf->Signal(SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CX11WindowServices once;
+    once.Refresh();
+    const auto start = Clock::now();
+    once.Settle(300);
+    EXPECT_GE(SecondsSince(start), 0.29);
+    EXPECT_EQ(GetHungState(once, static_cast<ProcessId>(deaf->pid())), HungState::NotResponding);
+    EXPECT_EQ(GetHungState(once, reads), HungState::Running);
+}
+
 // -- the not-responding test
 
 // The tracker can only date unread data from a sample: a client that a loaded machine kept from
