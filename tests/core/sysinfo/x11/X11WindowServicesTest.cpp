@@ -268,7 +268,9 @@ TEST(X11Cli, StateColumnAndPoliteKill)
 }
 
 // The one-shot watch of `kestrum-cli processes` ends as soon as every client has read what the
-// snapshot sent it, and watches a client that does not read for the whole time given.
+// snapshot sent it, and watches a client that does not read for the whole time given. It needs
+// a display where its own clients are the only ones (scripts/test gives it one): a client of
+// another test that stops reading rightly keeps the watch going.
 TEST(X11Cli, OneShotWatchEndsOnceTheClientsRead)
 {
     REQUIRE_DISPLAY();
