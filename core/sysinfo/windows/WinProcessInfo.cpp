@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
+// Process times, memory counters, the command line and the token's user on Win32.
+#include "sysinfo/windows/WinProcessInfo.h"
+
+#include <psapi.h>
+
+#include <vector>
+
+#include "sysinfo/windows/WinHandles.h"
+#include "util/windows/UniqueHandle.h"
+#include "util/windows/WinText.h"
+
+namespace {
+
+// 1970-01-01 as a FILETIME value.
+constexpr std::uint64_t kEpochFileTime = 116444736000000000ull;
+constexpr std::uint64_t kFileTimePerSecond = 10000000ull;
+
+// NtQueryInformationProcess's class for the command line (Windows 8.1 and later, and Wine),
+// and the UNICODE_STRING it writes at the start of the buffer, the text following it.
+constexpr ULONG kProcessCommandLineInformation = 60;
+constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+constexpr LONG kStatusBufferTooSmall = static_cast<LONG>(0xC0000023);
+// A command line holds at most 32767 UTF-16 units.
+constexpr ULONG kMaxCommandLineBuffer = 70000;
+
+struct CountedText {
+    USHORT length;  // bytes
+    USHORT maximumLength;
+    PWSTR buffer;
+};
+
+using NtQueryInformationProcessFn = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
+NtQueryInformationProcessFn QueryInformationProcess()
+{
+    static const NtQueryInformationProcessFn fn = [] {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<NtQueryInformationProcessFn>(
+                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationProcess")))
+                     : nullptr;
+    }();
+    return fn;
+}
+
+}  // namespace
+
+std::int64_t EpochSecondsFromFileTime(std::uint64_t fileTime)
+{
+    if (fileTime <= kEpochFileTime)
+        return 0;
+    return static_cast<std::int64_t>((fileTime - kEpochFileTime) / kFileTimePerSecond);
+}
+
+bool ReadProcessCpuTime(HANDLE process, std::uint64_t& cpu100ns)
+{
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &creation, &exit, &kernel, &user))
+        return false;
+    cpu100ns = FileTimeValue(kernel) + FileTimeValue(user);
+    return true;
+}
+
+bool ReadProcessMemory(HANDLE process, std::uint64_t& workingSet, std::uint64_t& privateBytes)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                sizeof counters))
+        return false;
+    workingSet = counters.WorkingSetSize;
+    privateBytes = counters.PrivateUsage;
+    return true;
+}
+
+std::string ReadProcessCommandLineText(HANDLE process)
+{
+    const NtQueryInformationProcessFn query = QueryInformationProcess();
+    if (query == nullptr)
+        return {};
+    // Pointer-aligned storage: the record at its start holds a pointer.
+    std::vector<ULONG_PTR> buffer(512 / sizeof(ULONG_PTR));
+    for (;;) {
+        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+        ULONG needed = 0;
+        const LONG status =
+            query(process, kProcessCommandLineInformation, buffer.data(), size, &needed);
+        if (status >= 0)
+            break;
+        if ((status != kStatusInfoLengthMismatch && status != kStatusBufferTooSmall) ||
+            needed <= size || needed > kMaxCommandLineBuffer)
+            return {};
+        buffer.resize((needed + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
+    }
+    const auto* text = reinterpret_cast<const CountedText*>(buffer.data());
+    const auto* begin = reinterpret_cast<const char*>(buffer.data());
+    const auto* end = begin + buffer.size() * sizeof(ULONG_PTR);
+    const auto* chars = reinterpret_cast<const char*>(text->buffer);
+    // The text must lie within what the system wrote.
+    if (text->buffer == nullptr || text->length == 0 || chars < begin + sizeof(CountedText) ||
+        chars > end || static_cast<std::size_t>(end - chars) < text->length)
+        return {};
+    return Utf8FromWide(text->buffer, text->length / sizeof(wchar_t));
+}
+
+std::string CAccountNames::ProcessUser(HANDLE process)
+{
+    HANDLE rawToken = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &rawToken))
+        return {};
+    const UniqueHandle token(rawToken);
+    DWORD needed = 0;
+    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed);
+    if (needed == 0 || needed > 4096)
+        return {};
+    std::vector<ULONG_PTR> info((needed + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
+    if (!::GetTokenInformation(token.Get(), TokenUser, info.data(),
+                               static_cast<DWORD>(info.size() * sizeof(ULONG_PTR)), &needed))
+        return {};
+    const PSID sid = reinterpret_cast<const TOKEN_USER*>(info.data())->User.Sid;
+    if (!::IsValidSid(sid))
+        return {};
+    const std::string key(static_cast<const char*>(sid), ::GetLengthSid(sid));
+    const auto known = m_names.find(key);
+    if (known != m_names.end())
+        return known->second;
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameLength = 256;
+    DWORD domainLength = 256;
+    SID_NAME_USE use{};
+    std::string found;
+    if (::LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use))
+        found = Utf8FromWideZ(name, 256);
+    m_names.emplace(key, found);
+    return found;
+}
