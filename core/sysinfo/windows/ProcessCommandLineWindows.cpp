@@ -12,5 +12,5 @@ std::string ReadProcessCommandLine(const ProcessKey& process, const std::string&
     const UniqueHandle handle = OpenProcessChecked(process, 0);
     if (!handle)
         return {};
-    return ReadProcessCommandLineText(handle.Get());
+    return ReadProcessCommandLineText(process.pid, handle.Get());
 }

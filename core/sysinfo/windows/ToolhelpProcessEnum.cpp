@@ -120,9 +120,9 @@ void CToolhelpProcessEnum::CopyEntry(const PROCESSENTRY32W& e)
     m_entry.startTime = ProcessCreationTime(process.Get());
     m_entry.startedAt = EpochSecondsFromFileTime(m_entry.startTime);
     m_entry.userName = m_accounts.ProcessUser(process.Get());
-    ReadProcessMemory(process.Get(), m_entry.residentBytes, m_entry.virtualBytes);
+    ReadProcessMemoryCounters(process.Get(), m_entry.residentBytes, m_entry.virtualBytes);
     if (m_readCommandLines)
-        m_entry.commandLine = ReadProcessCommandLineText(process.Get());
+        m_entry.commandLine = ReadProcessCommandLineText(m_entry.processId, process.Get());
     std::uint64_t cpu = 0;
     if (m_entry.startTime != 0 && ReadProcessCpuTime(process.Get(), cpu)) {
         const ProcessKey key{m_entry.processId, m_entry.startTime};

@@ -30,8 +30,8 @@ std::string SystemDirectoryCandidate(const std::string& systemDirectory, const s
 // what the further columns show, read through one handle with the limited query right: the
 // user of its token, the CPU share (kernel + user time against the previous snapshot of this
 // enumerator taken by First(), keyed by process identity, over the performance counter's time
-// between the two; none for a process new since then), the working set as Memory, the private
-// commit charge as Virtual, the start, the command line. A process that cannot be opened keeps
+// between the two; none for a process new since then), the working set as Memory, the commit
+// charge as Virtual, the start, the command line. A process that cannot be opened keeps
 // them blank. The state is Running for every process listed: whether all of a process's
 // threads are suspended could only be learnt by suspending each of them once.
 class CToolhelpProcessEnum final : public CProcessEnum {

@@ -3,7 +3,9 @@
 #include "sysinfo/windows/WinProcessInfo.h"
 
 #include <psapi.h>
+#include <winternl.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "sysinfo/windows/WinHandles.h"
@@ -16,19 +18,13 @@ namespace {
 constexpr std::uint64_t kEpochFileTime = 116444736000000000ull;
 constexpr std::uint64_t kFileTimePerSecond = 10000000ull;
 
-// NtQueryInformationProcess's class for the command line (Windows 8.1 and later, and Wine),
-// and the UNICODE_STRING it writes at the start of the buffer, the text following it.
+// NtQueryInformationProcess's class for the command line (Windows 8.1 and later; not Wine 8):
+// it writes a UNICODE_STRING at the start of the buffer, the text following it.
 constexpr ULONG kProcessCommandLineInformation = 60;
 constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
 constexpr LONG kStatusBufferTooSmall = static_cast<LONG>(0xC0000023);
 // A command line holds at most 32767 UTF-16 units.
 constexpr ULONG kMaxCommandLineBuffer = 70000;
-
-struct CountedText {
-    USHORT length;  // bytes
-    USHORT maximumLength;
-    PWSTR buffer;
-};
 
 using NtQueryInformationProcessFn = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 
@@ -36,11 +32,77 @@ NtQueryInformationProcessFn QueryInformationProcess()
 {
     static const NtQueryInformationProcessFn fn = [] {
         const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        return ntdll ? reinterpret_cast<NtQueryInformationProcessFn>(
-                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationProcess")))
+        return ntdll ? reinterpret_cast<NtQueryInformationProcessFn>(reinterpret_cast<void*>(
+                           ::GetProcAddress(ntdll, "NtQueryInformationProcess")))
                      : nullptr;
     }();
     return fn;
+}
+
+// Reads size bytes at address of the other process, all or nothing.
+bool ReadOther(HANDLE process, const void* address, void* out, std::size_t size)
+{
+    SIZE_T done = 0;
+    return ::ReadProcessMemory(process, address, out, size, &done) && done == size;
+}
+
+// The command line from the process's own parameter block: the process environment block's
+// address (ProcessBasicInformation), its ProcessParameters pointer, the CommandLine counted
+// text there. For systems without the command-line query (Windows before 8.1, Wine 8). Needs
+// the full query and the memory read right.
+std::string ReadCommandLineFromParameters(HANDLE process, NtQueryInformationProcessFn query)
+{
+    PROCESS_BASIC_INFORMATION basic{};
+    ULONG got = 0;
+    if (query(process, ProcessBasicInformation, &basic, sizeof basic, &got) < 0 ||
+        basic.PebBaseAddress == nullptr)
+        return {};
+    PRTL_USER_PROCESS_PARAMETERS parameters = nullptr;
+    const auto* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
+    if (!ReadOther(process, peb + offsetof(PEB, ProcessParameters), &parameters,
+                   sizeof parameters) ||
+        parameters == nullptr)
+        return {};
+    UNICODE_STRING text{};
+    if (!ReadOther(process,
+                   reinterpret_cast<const char*>(parameters) +
+                       offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine),
+                   &text, sizeof text) ||
+        text.Buffer == nullptr || text.Length == 0)
+        return {};
+    // Length is in bytes; a USHORT bounds it.
+    std::wstring chars(text.Length / sizeof(wchar_t), L'\0');
+    if (!ReadOther(process, text.Buffer, chars.data(), chars.size() * sizeof(wchar_t)))
+        return {};
+    return Utf8FromWide(chars);
+}
+
+// The command line through the query made for it (Windows 8.1 and later).
+std::string QueryCommandLine(HANDLE process, NtQueryInformationProcessFn query)
+{
+    // Pointer-aligned storage: the record at its start holds a pointer.
+    std::vector<ULONG_PTR> buffer(512 / sizeof(ULONG_PTR));
+    for (;;) {
+        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+        ULONG needed = 0;
+        const LONG status =
+            query(process, kProcessCommandLineInformation, buffer.data(), size, &needed);
+        if (status >= 0)
+            break;
+        if ((status != kStatusInfoLengthMismatch && status != kStatusBufferTooSmall) ||
+            needed <= size || needed > kMaxCommandLineBuffer)
+            return {};
+        buffer.resize((needed + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
+    }
+    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const auto* begin = reinterpret_cast<const char*>(buffer.data());
+    const auto* end = begin + buffer.size() * sizeof(ULONG_PTR);
+    const auto* chars = reinterpret_cast<const char*>(text->Buffer);
+    // The text must lie within what the system wrote.
+    if (text->Buffer == nullptr || text->Length == 0 || chars < begin + sizeof(UNICODE_STRING) ||
+        chars > end || static_cast<std::size_t>(end - chars) < text->Length)
+        return {};
+    return Utf8FromWide(text->Buffer, text->Length / sizeof(wchar_t));
 }
 
 }  // namespace
@@ -61,46 +123,30 @@ bool ReadProcessCpuTime(HANDLE process, std::uint64_t& cpu100ns)
     return true;
 }
 
-bool ReadProcessMemory(HANDLE process, std::uint64_t& workingSet, std::uint64_t& privateBytes)
+bool ReadProcessMemoryCounters(HANDLE process, std::uint64_t& workingSet,
+                               std::uint64_t& commitBytes)
 {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                sizeof counters))
+    if (!::GetProcessMemoryInfo(process, &counters, sizeof counters))
         return false;
     workingSet = counters.WorkingSetSize;
-    privateBytes = counters.PrivateUsage;
+    commitBytes = counters.PagefileUsage;
     return true;
 }
 
-std::string ReadProcessCommandLineText(HANDLE process)
+std::string ReadProcessCommandLineText(ProcessId pid, HANDLE process)
 {
     const NtQueryInformationProcessFn query = QueryInformationProcess();
     if (query == nullptr)
         return {};
-    // Pointer-aligned storage: the record at its start holds a pointer.
-    std::vector<ULONG_PTR> buffer(512 / sizeof(ULONG_PTR));
-    for (;;) {
-        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
-        ULONG needed = 0;
-        const LONG status =
-            query(process, kProcessCommandLineInformation, buffer.data(), size, &needed);
-        if (status >= 0)
-            break;
-        if ((status != kStatusInfoLengthMismatch && status != kStatusBufferTooSmall) ||
-            needed <= size || needed > kMaxCommandLineBuffer)
-            return {};
-        buffer.resize((needed + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
-    }
-    const auto* text = reinterpret_cast<const CountedText*>(buffer.data());
-    const auto* begin = reinterpret_cast<const char*>(buffer.data());
-    const auto* end = begin + buffer.size() * sizeof(ULONG_PTR);
-    const auto* chars = reinterpret_cast<const char*>(text->buffer);
-    // The text must lie within what the system wrote.
-    if (text->buffer == nullptr || text->length == 0 || chars < begin + sizeof(CountedText) ||
-        chars > end || static_cast<std::size_t>(end - chars) < text->length)
-        return {};
-    return Utf8FromWide(text->buffer, text->length / sizeof(wchar_t));
+    std::string text = QueryCommandLine(process, query);
+    if (!text.empty())
+        return text;
+    // The handle held keeps the id from naming another process while this one is open by it.
+    const UniqueHandle reader(
+        ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    return reader ? ReadCommandLineFromParameters(reader.Get(), query) : std::string();
 }
 
 std::string CAccountNames::ProcessUser(HANDLE process)

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "sysinfo/ProcessEnum.h"
+
 // A FILETIME value (100 ns since 1601-01-01) as seconds since the Unix epoch; 0 for 0 or a
 // time before the epoch.
 std::int64_t EpochSecondsFromFileTime(std::uint64_t fileTime);
@@ -16,14 +18,18 @@ std::int64_t EpochSecondsFromFileTime(std::uint64_t fileTime);
 // cannot be read.
 bool ReadProcessCpuTime(HANDLE process, std::uint64_t& cpu100ns);
 
-// The working set (what is resident) and the private commit charge (what the process has
-// committed for itself: heap, stacks, private mappings) in bytes; false when unreadable.
-bool ReadProcessMemory(HANDLE process, std::uint64_t& workingSet, std::uint64_t& privateBytes);
+// The working set (what is resident) and the commit charge (the private memory the process
+// has committed: heap, stacks, private mappings; PagefileUsage, which Wine fills and
+// PrivateUsage not) in bytes; false when unreadable.
+bool ReadProcessMemoryCounters(HANDLE process, std::uint64_t& workingSet,
+                               std::uint64_t& commitBytes);
 
-// The process's command line as the system keeps it (one string; Windows has no argument
-// vector of its own) through NtQueryInformationProcess(ProcessCommandLineInformation), looked up
-// in ntdll.dll; empty when the system lacks the query or refuses it.
-std::string ReadProcessCommandLineText(HANDLE process);
+// The command line of the process the handle (limited query right) holds, as the system keeps
+// it (one string; Windows has no argument vector of its own): NtQueryInformationProcess's
+// ProcessCommandLineInformation, looked up in ntdll.dll; where the system lacks that query, the
+// process's own parameter block read through a second handle by pid (the first one keeps the id
+// from naming another process meanwhile). Empty when neither can be read.
+std::string ReadProcessCommandLineText(ProcessId pid, HANDLE process);
 
 // The user names of token owners, looked up once per security identifier (LookupAccountSidW
 // may ask a domain controller).

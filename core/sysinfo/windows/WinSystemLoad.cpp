@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The system's load on Win32: GetSystemTimes for the CPU, GlobalMemoryStatusEx for the memory.
-// Before windows.h: its service load types (winnt.h) have a SystemLoad of their own, which
-// hides the type's plain name from then on, so this file names it "struct SystemLoad".
 #include "sysinfo/SystemLoad.h"
 
 #include <windows.h>
 
 #include "sysinfo/windows/WinHandles.h"
+
+// windows.h's service load types have an enumerator SystemLoad, which hides the type's plain
+// name: this file says "struct SystemLoad".
 
 CSystemLoadSampler::CSystemLoadSampler(std::string procRoot) : m_procRoot(std::move(procRoot)) {}
 
