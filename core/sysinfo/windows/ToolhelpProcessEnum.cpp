@@ -124,7 +124,22 @@ void CToolhelpProcessEnum::CopyEntry(const PROCESSENTRY32W& e)
     if (m_readCommandLines)
         m_entry.commandLine = ReadProcessCommandLineText(m_entry.processId, process.Get());
     std::uint64_t cpu = 0;
-    if (m_entry.startTime != 0 && ReadProcessCpuTime(process.Get(), cpu)) {
+    bool haveCpu = false;
+    if (m_haveTable) {
+        // The table's record is this process's when it started at the same time.
+        const auto row = m_table.find(m_entry.processId);
+        if (row != m_table.end() && row->second.createTime == m_entry.startTime) {
+            cpu = row->second.cpu100ns;
+            haveCpu = true;
+            if (row->second.allThreadsSuspended) {
+                m_entry.state = ProcessState::Stopped;
+                m_entry.stateLetter = 'T';
+            }
+        }
+    } else {
+        haveCpu = ReadProcessCpuTime(process.Get(), cpu);
+    }
+    if (m_entry.startTime != 0 && haveCpu) {
         const ProcessKey key{m_entry.processId, m_entry.startTime};
         m_thisCpu[key] = cpu;
         const auto last = m_lastCpu.find(key);
@@ -147,6 +162,7 @@ void CToolhelpProcessEnum::StartCpuSample()
     m_lastCpu = std::move(m_thisCpu);
     m_thisCpu.clear();
     m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
+    m_haveTable = ReadSystemProcessTable(m_table);
 }
 
 ProcessId CToolhelpProcessEnum::First()

@@ -28,12 +28,13 @@ std::string SystemDirectoryCandidate(const std::string& systemDirectory, const s
 // The Toolhelp process snapshot (CreateToolhelp32Snapshot, Process32FirstW/NextW). Each entry
 // also carries the process's creation time (GetProcessTimes), its identity for every act, and
 // what the further columns show, read through one handle with the limited query right: the
-// user of its token, the CPU share (kernel + user time against the previous snapshot of this
-// enumerator taken by First(), keyed by process identity, over the performance counter's time
-// between the two; none for a process new since then), the working set as Memory, the commit
-// charge as Virtual, the start, the command line. A process that cannot be opened keeps
-// them blank. The state is Running for every process listed: whether all of a process's
-// threads are suspended could only be learnt by suspending each of them once.
+// user of its token, the working set as Memory, the commit charge as Virtual, the start, the
+// command line. A process that cannot be opened keeps them blank. The CPU share and the state
+// come from the system's process table, read once per snapshot: kernel + user time against the
+// previous snapshot of this enumerator taken by First(), keyed by process identity, over the
+// performance counter's time between the two (none for a process new since then); Stopped
+// when every thread waits suspended, else Running. Without that table, the times of each
+// process's handle serve and the state is Running.
 class CToolhelpProcessEnum final : public CProcessEnum {
 public:
     explicit CToolhelpProcessEnum(CWindowServices& windows);
@@ -89,4 +90,6 @@ private:
     CpuTimes m_thisCpu;
     double m_lastSampleAt = -1;  // seconds on the performance counter
     double m_elapsed = 0;        // seconds between the previous walk and this one
+    std::unordered_map<ProcessId, SystemProcessRecord> m_table;  // taken with the snapshot
+    bool m_haveTable = false;
 };

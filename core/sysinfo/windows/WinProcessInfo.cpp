@@ -5,7 +5,9 @@
 #include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "sysinfo/windows/WinHandles.h"
@@ -105,7 +107,100 @@ std::string QueryCommandLine(HANDLE process, NtQueryInformationProcessFn query)
     return Utf8FromWide(text->Buffer, text->Length / sizeof(wchar_t));
 }
 
+using NtQuerySystemInformationFn = LONG(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
+
+NtQuerySystemInformationFn QuerySystemInformation()
+{
+    static const NtQuerySystemInformationFn fn = [] {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<NtQuerySystemInformationFn>(reinterpret_cast<void*>(
+                           ::GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                     : nullptr;
+    }();
+    return fn;
+}
+
+// The system process table's records as the 64-bit system lays them out: a process record of
+// 0x100 bytes followed by its thread records of 0x50 bytes each.
+constexpr ULONG kSystemProcessInformation = 5;
+constexpr std::size_t kProcessRecordSize = 0x100;
+constexpr std::size_t kNextOffsetAt = 0x00;   // ULONG, 0 for the last record
+constexpr std::size_t kThreadCountAt = 0x04;  // ULONG
+constexpr std::size_t kCreateTimeAt = 0x20;   // LARGE_INTEGER, 100 ns
+constexpr std::size_t kUserTimeAt = 0x28;     // LARGE_INTEGER, 100 ns
+constexpr std::size_t kKernelTimeAt = 0x30;   // LARGE_INTEGER, 100 ns
+constexpr std::size_t kProcessIdAt = 0x50;    // HANDLE-sized id
+constexpr std::size_t kThreadRecordSize = 0x50;
+constexpr std::size_t kThreadStateAt = 0x44;       // ULONG
+constexpr std::size_t kThreadWaitReasonAt = 0x48;  // ULONG
+// A thread that waits (state 5) for being resumed (wait reason 5).
+constexpr ULONG kThreadStateWaiting = 5;
+constexpr ULONG kWaitReasonSuspended = 5;
+constexpr ULONG kMaxProcessTableBytes = 64u << 20;
+
+template <typename T>
+T At(const char* record, std::size_t offset)
+{
+    T value{};
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+
 }  // namespace
+
+bool ReadSystemProcessTable(std::unordered_map<ProcessId, SystemProcessRecord>& out)
+{
+    out.clear();
+    const NtQuerySystemInformationFn query = QuerySystemInformation();
+    if (query == nullptr || sizeof(void*) != 8)
+        return false;
+    std::vector<ULONG_PTR> buffer((256u << 10) / sizeof(ULONG_PTR));
+    ULONG size = 0;
+    for (;;) {
+        size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+        ULONG needed = 0;
+        const LONG status = query(kSystemProcessInformation, buffer.data(), size, &needed);
+        if (status >= 0)
+            break;
+        // Processes come and go between the calls: ask for some more than was needed.
+        if (status != kStatusInfoLengthMismatch || size >= kMaxProcessTableBytes)
+            return false;
+        const ULONG next = std::max<ULONG>(needed + (64u << 10), size * 2);
+        buffer.resize(std::min<ULONG>(next, kMaxProcessTableBytes) / sizeof(ULONG_PTR));
+    }
+    const char* const begin = reinterpret_cast<const char*>(buffer.data());
+    std::size_t offset = 0;
+    for (;;) {
+        if (size - offset < kProcessRecordSize)
+            return false;
+        const char* record = begin + offset;
+        const ULONG threads = At<ULONG>(record, kThreadCountAt);
+        const std::size_t end =
+            offset + kProcessRecordSize + static_cast<std::size_t>(threads) * kThreadRecordSize;
+        if (end > size)
+            return false;
+        SystemProcessRecord r;
+        r.createTime = static_cast<std::uint64_t>(At<LONGLONG>(record, kCreateTimeAt));
+        r.cpu100ns = static_cast<std::uint64_t>(At<LONGLONG>(record, kUserTimeAt)) +
+                     static_cast<std::uint64_t>(At<LONGLONG>(record, kKernelTimeAt));
+        bool suspended = threads > 0;
+        for (ULONG t = 0; t < threads && suspended; ++t) {
+            const char* thread = record + kProcessRecordSize + t * kThreadRecordSize;
+            suspended = At<ULONG>(thread, kThreadStateAt) == kThreadStateWaiting &&
+                        At<ULONG>(thread, kThreadWaitReasonAt) == kWaitReasonSuspended;
+        }
+        r.allThreadsSuspended = suspended;
+        const auto pid = static_cast<ProcessId>(At<ULONG_PTR>(record, kProcessIdAt));
+        out[pid] = r;
+        const ULONG next = At<ULONG>(record, kNextOffsetAt);
+        if (next == 0)
+            return true;
+        // Each record lies after the one before it.
+        if (next < kProcessRecordSize || next > size - offset)
+            return false;
+        offset += next;
+    }
+}
 
 std::int64_t EpochSecondsFromFileTime(std::uint64_t fileTime)
 {

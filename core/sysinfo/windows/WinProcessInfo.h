@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "sysinfo/ProcessEnum.h"
 
@@ -15,8 +16,19 @@
 std::int64_t EpochSecondsFromFileTime(std::uint64_t fileTime);
 
 // The CPU time the process has used, kernel plus user, in 100 ns units; false when the times
-// cannot be read.
+// cannot be read. (Wine 8 gives the caller's own times for every other process here.)
 bool ReadProcessCpuTime(HANDLE process, std::uint64_t& cpu100ns);
+
+// One process of the system's process table.
+struct SystemProcessRecord {
+    std::uint64_t createTime = 0;  // FILETIME value, as the process key's start time
+    std::uint64_t cpu100ns = 0;    // kernel plus user time
+    bool allThreadsSuspended = false;
+};
+// The system's process table by process id, all at once (NtQuerySystemInformation's
+// SystemProcessInformation, looked up in ntdll.dll): the times of every process without opening
+// any, and whether each of its threads waits suspended. False when the system lacks the query.
+bool ReadSystemProcessTable(std::unordered_map<ProcessId, SystemProcessRecord>& out);
 
 // The working set (what is resident) and the commit charge (the private memory the process
 // has committed: heap, stacks, private mappings; PagefileUsage, which Wine fills and

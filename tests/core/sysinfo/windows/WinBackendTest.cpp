@@ -255,6 +255,27 @@ TEST(WinProcessEnum, FurtherColumnsOfTheChild)
     GetProcessEnum().SetReadCommandLines(true);
 }
 
+TEST(WinProcessEnum, CpuShareIsEachProcessOwn)
+{
+    // A child that keeps a core busy and one that sleeps, while this test sleeps too: each
+    // share is the process's own, not the caller's.
+    WinChild busy({"spin"});
+    WinChild idle({"console"});
+    Find(busy.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    double busyShare = -1, idleShare = -1;
+    CProcessEnum& p = GetProcessEnum();
+    for (ProcessId id = p.First(); id != kNoProcess; id = p.Next()) {
+        if (id == busy.Pid())
+            busyShare = p.GetEntry().cpuPercent;
+        if (id == idle.Pid())
+            idleShare = p.GetEntry().cpuPercent;
+    }
+    EXPECT_GT(busyShare, 25.0);
+    EXPECT_GE(idleShare, 0.0);
+    EXPECT_LT(idleShare, 10.0);
+}
+
 TEST(WinProcessEnum, AProcessNewToTheEnumeratorHasNoCpuShare)
 {
     Find(0);
