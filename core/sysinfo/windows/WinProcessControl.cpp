@@ -79,46 +79,52 @@ constexpr int kSuspendPasses = 4;
 // thread suspended twice (by another tool, or through the threads bar) stays suspended. Each
 // thread is checked to belong to the process after it is opened, since a thread id in the
 // snapshot may have ended and been given to another process's thread since. True when at least
-// one thread was reached and none refused.
+// one thread was reached and none refused; a refused suspend resumes what it had suspended.
 bool SuspendOrResumeThreads(ProcessId pid, bool suspend)
 {
     std::unordered_set<DWORD> seen;
-    bool refused = false;
-    DWORD refusal = 0;
-    for (int pass = 0; pass < kSuspendPasses; ++pass) {
+    // The threads this call suspended, to resume them again when another thread refuses: a
+    // suspend that failed leaves the process as it was.
+    std::vector<UniqueHandle> suspended;
+    DWORD refusal = ERROR_SUCCESS;
+    for (int pass = 0; pass < kSuspendPasses && refusal == ERROR_SUCCESS; ++pass) {
         const UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-        if (!snapshot)
-            return FailWithLastError();
+        if (!snapshot) {
+            refusal = ::GetLastError();
+            break;
+        }
         THREADENTRY32 e{};
         e.dwSize = sizeof e;
         bool found = false;
-        for (BOOL ok = ::Thread32First(snapshot.Get(), &e); ok;
+        for (BOOL ok = ::Thread32First(snapshot.Get(), &e); ok && refusal == ERROR_SUCCESS;
              ok = ::Thread32Next(snapshot.Get(), &e)) {
             if (e.th32OwnerProcessID != pid || !seen.insert(e.th32ThreadID).second)
                 continue;
             found = true;
-            const UniqueHandle thread(::OpenThread(
+            UniqueHandle thread(::OpenThread(
                 THREAD_SUSPEND_RESUME | THREAD_QUERY_LIMITED_INFORMATION, FALSE, e.th32ThreadID));
-            if (!thread || ::GetProcessIdOfThread(thread.Get()) != pid) {
+            if (!thread) {
                 // A thread that ended meanwhile is no refusal.
-                if (!thread && ::GetLastError() == ERROR_ACCESS_DENIED) {
-                    refused = true;
+                if (::GetLastError() == ERROR_ACCESS_DENIED)
                     refusal = ERROR_ACCESS_DENIED;
-                }
                 continue;
             }
+            if (::GetProcessIdOfThread(thread.Get()) != pid)
+                continue;
             const DWORD result =
                 suspend ? ::SuspendThread(thread.Get()) : ::ResumeThread(thread.Get());
-            if (result == kThreadCallFailed) {
-                refused = true;
+            if (result == kThreadCallFailed)
                 refusal = ::GetLastError();
-            }
+            else if (suspend)
+                suspended.push_back(std::move(thread));
         }
         // A resume need not look again: a thread started since runs.
         if (!found || !suspend)
             break;
     }
-    if (refused) {
+    if (refusal != ERROR_SUCCESS) {
+        for (const UniqueHandle& thread : suspended)
+            ::ResumeThread(thread.Get());
         ::SetLastError(refusal);
         return FailWithLastError();
     }
