@@ -110,7 +110,7 @@ void CToolhelpProcessEnum::CopyEntry(const PROCESSENTRY32W& e)
     m_entry.virtualBytes = 0;
     m_entry.commandLine.clear();
     m_entry.startedAt = 0;
-    // Listed in the snapshot: it exists, and Windows gives no cheap sign of a stopped one.
+    // Listed in the snapshot: it exists; Stopped only from the process table below.
     m_entry.state = ProcessState::Running;
     m_entry.stateLetter = 'R';
     const UniqueHandle process(
