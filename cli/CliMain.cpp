@@ -55,8 +55,8 @@ const char kMainHelp[] =
     "  files PID                    list the open files of a process\n"
     "  find-module [--pid] TEMPLATE list the processes that have a matching module\n"
     "  signal PID SIGNAL            send a signal to a process\n"
-    "  suspend PID                  stop every thread of a process (SIGSTOP)\n"
-    "  resume PID                   let a stopped process run again (SIGCONT)\n"
+    "  suspend PID                  stop every thread of a process (STOP)\n"
+    "  resume PID                   let a stopped process run again (CONT)\n"
     "\n"
     "The list commands take --format text (the default) or --format json.\n"
     "Run 'kestrum-cli COMMAND --help' for the options of a command.\n";
@@ -81,7 +81,7 @@ const char kProcessesHelp[] =
 const char kKillHelp[] =
     "Usage: kestrum-cli kill [--polite] [--wait] PID\n"
     "\n"
-    "Ends the process PID. Without --polite it is killed (SIGKILL); with --polite each of its\n"
+    "Ends the process PID. Without --polite it is killed (KILL); with --polite each of its\n"
     "windows is asked to close, so it can save its work.\n"
     "\n"
     "  --polite  ask the process's windows to close instead of killing it\n"
@@ -136,17 +136,18 @@ const char kSignalHelp[] =
     "  INT 2     interrupt, as Ctrl+C does    QUIT 3   quit with a core dump\n"
     "  USR1 10   the program's own meaning    USR2 12  the program's own meaning\n"
     "  STOP 19   stop every thread            CONT 18  continue a stopped process\n"
-    "  KILL 9    end the process at once\n";
+    "  KILL 9    end the process at once\n"
+    "On Windows only TERM (a close request to its windows), STOP, CONT and KILL reach a process.\n";
 
 const char kSuspendHelp[] =
     "Usage: kestrum-cli suspend PID\n"
     "\n"
-    "Stops every thread of the process PID (SIGSTOP) until it is resumed; the process stays\n"
+    "Stops every thread of the process PID (STOP) until it is resumed; the process stays\n"
     "stopped after this command exits.\n";
 
 const char kResumeHelp[] = "Usage: kestrum-cli resume PID\n"
                            "\n"
-                           "Lets the stopped process PID run again (SIGCONT).\n";
+                           "Lets the stopped process PID run again (CONT).\n";
 
 bool IsHelp(const char* arg)
 {

@@ -18,7 +18,9 @@ struct SystemLoad {
 class CSystemLoadSampler {
 public:
     explicit CSystemLoadSampler(std::string procRoot = "/proc");
-    SystemLoad Sample();
+    // "struct": windows.h's service load types have an enumerator SystemLoad, which hides the
+    // plain name wherever both are seen.
+    struct SystemLoad Sample();
 
 private:
     std::string m_procRoot;

@@ -39,7 +39,11 @@ std::string ProcessFailureReason(int error)
     case EACCES: return "permission denied";
     case ETIMEDOUT: return StrFormat("the process did not end within %d seconds", kKillWaitSeconds);
     case EALREADY: return "the process has ended and waits for its parent to collect it";
-    case ENOTSUP: return "a kernel thread takes no signals";
+    // One reason on both systems: a Linux kernel thread ignores every signal, and Windows has
+    // no HUP, INT, QUIT, USR1 or USR2 to give another process.
+    case ENOTSUP:
+        return "not supported: a kernel thread takes no signals, a Windows process only TERM, "
+               "STOP, CONT and KILL";
     case EDESTADDRREQ: return "none of its windows takes a close request";
     default: {
         std::string text = GetSystemErrorText(error);

@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <ctime>
 #include <mutex>
 
 #include "sysinfo/OsVersion.h"
@@ -48,6 +49,19 @@ std::string SystemDirectory()
     return cached;
 }
 
+// The performance counter in seconds: monotonic, unlike the wall clock.
+double CounterSeconds()
+{
+    LARGE_INTEGER frequency{}, now{};
+    if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 ||
+        !::QueryPerformanceCounter(&now))
+        return static_cast<double>(::GetTickCount64()) / 1000.0;
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// 100 ns units in a second, the unit of the process times.
+constexpr double kTimeUnitsPerSecond = 1e7;
+
 }  // namespace
 
 bool StoredNameIsPath(const std::string& stored)
@@ -89,12 +103,72 @@ void CToolhelpProcessEnum::CopyEntry(const PROCESSENTRY32W& e)
     m_entry.threadCount = static_cast<std::int32_t>(e.cntThreads);
     m_entry.usageCount = static_cast<std::int32_t>(e.cntUsage);
     m_entry.basePriority = static_cast<std::int32_t>(e.pcPriClassBase);
-    m_entry.startTime = ReadProcessStartTime(e.th32ProcessID);
+    m_entry.startTime = 0;
+    m_entry.userName.clear();
+    m_entry.cpuPercent = -1;
+    m_entry.residentBytes = 0;
+    m_entry.virtualBytes = 0;
+    m_entry.commandLine.clear();
+    m_entry.startedAt = 0;
+    // Listed in the snapshot: it exists; Stopped only from the process table below.
+    m_entry.state = ProcessState::Running;
+    m_entry.stateLetter = 'R';
+    const UniqueHandle process(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, e.th32ProcessID));
+    if (!process)
+        return;
+    m_entry.startTime = ProcessCreationTime(process.Get());
+    m_entry.startedAt = EpochSecondsFromFileTime(m_entry.startTime);
+    m_entry.userName = m_accounts.ProcessUser(process.Get());
+    ReadProcessMemoryCounters(process.Get(), m_entry.residentBytes, m_entry.virtualBytes);
+    if (m_readCommandLines)
+        m_entry.commandLine = ReadProcessCommandLineText(m_entry.processId, process.Get());
+    std::uint64_t cpu = 0;
+    bool haveCpu = false;
+    if (m_haveTable) {
+        // The table's record is this process's when it started at the same time.
+        const auto row = m_table.find(m_entry.processId);
+        if (row != m_table.end() && row->second.createTime == m_entry.startTime) {
+            cpu = row->second.cpu100ns;
+            haveCpu = true;
+            if (row->second.allThreadsSuspended) {
+                m_entry.state = ProcessState::Stopped;
+                m_entry.stateLetter = 'T';
+            }
+        }
+    } else {
+        haveCpu = ReadProcessCpuTime(process.Get(), cpu);
+    }
+    if (m_entry.startTime != 0 && haveCpu) {
+        const ProcessKey key{m_entry.processId, m_entry.startTime};
+        m_thisCpu[key] = cpu;
+        const auto last = m_lastCpu.find(key);
+        if (m_elapsed > 0 && last != m_lastCpu.end()) {
+            // A process's times never run backwards; a smaller value is another process.
+            const std::uint64_t used = cpu >= last->second ? cpu - last->second : 0;
+            m_entry.cpuPercent =
+                static_cast<double>(used) * 100.0 / (m_elapsed * kTimeUnitsPerSecond);
+        }
+    }
+}
+
+void CToolhelpProcessEnum::StartCpuSample()
+{
+    const double now = CounterSeconds();
+    m_elapsed = m_lastSampleAt < 0 ? 0 : now - m_lastSampleAt;
+    m_lastSampleAt = now;
+    // A walk left unfinished still counts: its processes were read, the others are new next
+    // time.
+    m_lastCpu = std::move(m_thisCpu);
+    m_thisCpu.clear();
+    m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
+    m_haveTable = ReadSystemProcessTable(m_table);
 }
 
 ProcessId CToolhelpProcessEnum::First()
 {
     m_windows.Refresh();
+    StartCpuSample();
     m_snapshot.Reset(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W e{};
     e.dwSize = sizeof e;
@@ -153,6 +227,17 @@ bool CToolhelpProcessEnum::EndProcess(const ProcessKey& process, bool polite,
                                       std::int32_t waitSeconds)
 {
     return polite ? RequestClose(process, waitSeconds) : TerminateAndWait(process, waitSeconds);
+}
+
+bool CToolhelpProcessEnum::SendSignal(const ProcessKey& process, int signal)
+{
+    return SendProcessSignal(process, signal);
+}
+
+bool CToolhelpProcessEnum::AskToExit(const ProcessKey& process, std::int32_t killAfterSeconds,
+                                     std::int32_t waitSeconds)
+{
+    return AskProcessToExit(process, killAfterSeconds, waitSeconds);
 }
 
 CProcessEnum& GetProcessEnum()

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "WinChild.h"
+#include "sysinfo/windows/CommandLine.h"
+#include "util/JsonWriter.h"
 #include "util/TextUtil.h"
+#include "util/windows/WinText.h"
 
 // windows.h names LoadStringA so; the string table's LoadString is meant here.
 #undef LoadString
@@ -54,7 +58,102 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The object of a `--format json` list whose "pid" is pid, as the tool wrote it (one per line).
+std::string JsonObjectOf(const std::string& json, DWORD pid)
+{
+    for (const std::string& line : Lines(json))
+        if (line.find("{\"pid\": " + std::to_string(pid) + ",") != std::string::npos)
+            return line;
+    return {};
+}
+
+// The number after "key": in a JSON object line; -1 when there is none.
+long long JsonNumber(const std::string& object, const std::string& key)
+{
+    const std::string tag = "\"" + key + "\": ";
+    const std::size_t at = object.find(tag);
+    if (at == std::string::npos)
+        return -1;
+    const char* start = object.c_str() + at + tag.size();
+    char* end = nullptr;
+    const long long value = std::strtoll(start, &end, 10);
+    return end == start ? -1 : value;
+}
+
+// The suspended cells of the threads command's rows for pid.
+std::vector<std::string> SuspendedCells(DWORD pid)
+{
+    const CliResult r = RunCli({"threads", std::to_string(pid)});
+    EXPECT_EQ(r.exitCode, 0u) << r.err;
+    std::vector<std::string> cells;
+    for (const auto& row : ListRows(r.out))
+        cells.push_back(row.at(2));
+    return cells;
+}
+
 }  // namespace
+
+TEST(CliWindows, ProcessesJsonHasTheFurtherColumnsOfTheChild)
+{
+    WinChild child({"console"});
+    const CliResult r = RunCli({"processes", "--columns",
+                                "pid,module,user,cpu,memory,command-line,started,process-state",
+                                "--format", "json"});
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    EXPECT_EQ(r.out.rfind("[\n", 0), 0u) << r.out;
+    const std::string object = JsonObjectOf(r.out, child.Pid());
+    ASSERT_FALSE(object.empty()) << r.out;
+    EXPECT_NE(object.find("\"module\": \"kes-wchild.exe\""), std::string::npos) << object;
+    EXPECT_GT(JsonNumber(object, "memory"), 0) << object;
+    // The command line as the child was started, with the list's visible escapes (a backslash
+    // is shown as two), then as a JSON string.
+    const std::string commandLine =
+        Utf8FromWide(BuildWindowsCommandLine(WideFromUtf8(WinChildPath()), {L"console"}));
+    EXPECT_NE(object.find("\"command-line\": " + JsonString(EscapeControlText(commandLine))),
+              std::string::npos)
+        << object;
+    EXPECT_NE(object.find("\"process-state\": \"Running\""), std::string::npos) << object;
+    EXPECT_EQ(object.find("\"user\": \"\""), std::string::npos) << object;
+    EXPECT_EQ(object.find("\"started\": \"\""), std::string::npos) << object;
+}
+
+TEST(CliWindows, SignalKillEndsAConsoleChild)
+{
+    WinChild child({"console"});
+    const CliResult r = RunCli({"signal", std::to_string(child.Pid()), "KILL"});
+    EXPECT_EQ(r.exitCode, 0u) << r.err;
+    EXPECT_TRUE(child.WaitExit(5000));
+}
+
+TEST(CliWindows, SignalsWithoutAWindowsMeaningFailWithAReason)
+{
+    WinChild child({"console"});
+    for (const char* signal : {"HUP", "INT", "SIGQUIT", "10", "USR2"}) {
+        const CliResult r = RunCli({"signal", std::to_string(child.Pid()), signal});
+        EXPECT_EQ(r.exitCode, 1u) << signal;
+        EXPECT_NE(r.err.find("not supported"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(child.WaitExit(0));
+}
+
+TEST(CliWindows, SuspendAndResumeEveryThread)
+{
+    WinChild child({"threads", "2"});
+    const std::string pid = std::to_string(child.Pid());
+    const std::string yes = LoadString(ids::IDS_YES), no = LoadString(ids::IDS_NO);
+    EXPECT_EQ(SuspendedCells(child.Pid()), std::vector<std::string>(3, no));
+    const CliResult suspend = RunCli({"suspend", pid});
+    EXPECT_EQ(suspend.exitCode, 0u) << suspend.err;
+    EXPECT_EQ(SuspendedCells(child.Pid()), std::vector<std::string>(3, yes));
+    const CliResult resume = RunCli({"resume", pid});
+    EXPECT_EQ(resume.exitCode, 0u) << resume.err;
+    EXPECT_EQ(SuspendedCells(child.Pid()), std::vector<std::string>(3, no));
+    // STOP and CONT are the same acts.
+    EXPECT_EQ(RunCli({"signal", pid, "STOP"}).exitCode, 0u);
+    EXPECT_EQ(SuspendedCells(child.Pid()), std::vector<std::string>(3, yes));
+    EXPECT_EQ(RunCli({"signal", pid, "CONT"}).exitCode, 0u);
+    EXPECT_EQ(SuspendedCells(child.Pid()), std::vector<std::string>(3, no));
+}
 
 TEST(CliWindows, ProcessesListsTheChildInTheSavedListFormat)
 {

@@ -10,6 +10,7 @@
 //   kes-wchild hang                a window whose thread stops taking messages after "ready"
 //   kes-wchild threads N           N more threads that wait forever; writes "ready" and the
 //                                  thread ids
+//   kes-wchild spin                one more thread that keeps a core busy; writes "ready"
 //   kes-wchild args FILE ARGS...   writes its working folder and each argument as the runtime
 //                                  split them, one per line, to FILE, and exits
 #include <windows.h>
@@ -120,6 +121,25 @@ DWORD WINAPI WaitForever(void*)
     return 0;
 }
 
+DWORD WINAPI Spin(void*)
+{
+    volatile unsigned long long n = 0;
+    for (;;)
+        n = n + 1;
+    return 0;
+}
+
+int Busy()
+{
+    HANDLE thread = ::CreateThread(nullptr, 0, Spin, nullptr, 0, nullptr);
+    if (thread == nullptr)
+        return 3;
+    ::CloseHandle(thread);
+    Ready();
+    ::Sleep(INFINITE);
+    return 0;
+}
+
 int Threads(int count)
 {
     std::string ids;
@@ -181,6 +201,8 @@ int main(int argc, char** argv)
         g_exitWhenClosed = false;
         return Windows(argv[2]);
     }
+    if (std::strcmp(mode, "spin") == 0)
+        return Busy();
     if (std::strcmp(mode, "hang") == 0)
         return Hang();
     if (std::strcmp(mode, "args") == 0 && argc > 2)

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <thread>
 
@@ -20,16 +22,21 @@
 #include "sysinfo/FileBytes.h"
 #include "sysinfo/ModuleEnum.h"
 #include "sysinfo/OsVersion.h"
+#include "sysinfo/ProcessCommandLine.h"
 #include "sysinfo/ProcessControl.h"
+#include "sysinfo/ProcessSignals.h"
 #include "sysinfo/Spawn.h"
+#include "sysinfo/SystemLoad.h"
 #include "sysinfo/ThreadEnum.h"
 #include "sysinfo/WindowServices.h"
 #include "sysinfo/windows/CommandLine.h"
 #include "sysinfo/windows/OsVersionTable.h"
 #include "sysinfo/windows/ToolhelpProcessEnum.h"
+#include "sysinfo/windows/WinHandles.h"
 #include "sysinfo/windows/WinModuleEnum.h"
 #include "util/PathUtil.h"
 #include "util/Format.h"
+#include "util/LocalTime.h"
 #include "util/TextUtil.h"
 #include "util/windows/WinText.h"
 
@@ -59,8 +66,34 @@ Snapshot Find(DWORD pid)
         s.path = p.GetPath();
         s.priorityClass = p.QueryPriorityClass();
         s.hung = p.GetHungState();
+        const ProcessEntry& e = p.GetEntry();
+        s.entry.userName = e.userName;
+        s.entry.cpuPercent = e.cpuPercent;
+        s.entry.residentBytes = e.residentBytes;
+        s.entry.virtualBytes = e.virtualBytes;
+        s.entry.commandLine = e.commandLine;
+        s.entry.startedAt = e.startedAt;
+        s.entry.state = e.state;
     }
     return s;
+}
+
+// The suspend count of a thread as the system has it, read by suspending it once more.
+DWORD SuspendCount(DWORD tid)
+{
+    const HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, tid);
+    if (thread == nullptr)
+        return static_cast<DWORD>(-1);
+    const DWORD previous = ::SuspendThread(thread);
+    ::ResumeThread(thread);
+    ::CloseHandle(thread);
+    return previous;
+}
+
+// The command line the test's WinChild gives a child (the same quoting as its start).
+std::string ChildCommandLine(const std::vector<std::wstring>& args)
+{
+    return Utf8FromWide(BuildWindowsCommandLine(WideFromUtf8(WinChildPath()), args));
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -189,6 +222,195 @@ TEST(WinProcessEnum, ListsTheChildWithItsIdentity)
     EXPECT_NE(s.entry.startTime, 0u);
     EXPECT_EQ(s.priorityClass, ::GetPriorityClass(child.Process()));
     EXPECT_EQ(s.hung, HungState::NotDefined);  // no window
+}
+
+TEST(WinProcessEnum, FurtherColumnsOfTheChild)
+{
+    WinChild child({"console"});
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    GetProcessEnum().SetReadCommandLines(true);
+    Find(child.Pid());
+    // A little work between the two snapshots, so the second one has a CPU share.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Snapshot s = Find(child.Pid());
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.entry.commandLine, ChildCommandLine({L"console"}));
+    EXPECT_EQ(ReadProcessCommandLine(child.Key()), ChildCommandLine({L"console"}));
+    EXPECT_GT(s.entry.residentBytes, 0u);
+    EXPECT_GT(s.entry.virtualBytes, 0u);
+    EXPECT_GE(s.entry.cpuPercent, 0.0);
+    EXPECT_FALSE(s.entry.userName.empty());
+    EXPECT_EQ(s.entry.userName.find('\\'), std::string::npos);  // the user alone, no domain
+    EXPECT_EQ(s.entry.state, ProcessState::Running);
+    // The start is the creation time of the key, in seconds since the epoch.
+    EXPECT_LE(std::llabs(s.entry.startedAt - now), 10) << s.entry.startedAt << " " << now;
+    EXPECT_LE(std::llabs(GetProcessEnum().GetSnapshotTime() - now), 10);
+    // A key whose process has gone reads no command line.
+    ProcessKey stale = child.Key();
+    stale.startTime += 1;
+    EXPECT_EQ(ReadProcessCommandLine(stale), "");
+    // Not read when turned off.
+    GetProcessEnum().SetReadCommandLines(false);
+    EXPECT_EQ(Find(child.Pid()).entry.commandLine, "");
+    GetProcessEnum().SetReadCommandLines(true);
+}
+
+TEST(WinProcessEnum, CpuShareIsEachProcessOwn)
+{
+    // A child that keeps a core busy and one that sleeps, while this test sleeps too: each
+    // share is the process's own, not the caller's.
+    WinChild busy({"spin"});
+    WinChild idle({"console"});
+    Find(busy.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    double busyShare = -1, idleShare = -1;
+    CProcessEnum& p = GetProcessEnum();
+    for (ProcessId id = p.First(); id != kNoProcess; id = p.Next()) {
+        if (id == busy.Pid())
+            busyShare = p.GetEntry().cpuPercent;
+        if (id == idle.Pid())
+            idleShare = p.GetEntry().cpuPercent;
+    }
+    EXPECT_GT(busyShare, 25.0);
+    EXPECT_GE(idleShare, 0.0);
+    EXPECT_LT(idleShare, 10.0);
+}
+
+TEST(WinProcessEnum, AProcessNewToTheEnumeratorHasNoCpuShare)
+{
+    Find(0);
+    WinChild child({"console"});
+    const Snapshot s = Find(child.Pid());
+    ASSERT_TRUE(s.found);
+    EXPECT_LT(s.entry.cpuPercent, 0.0);
+}
+
+TEST(WinSystemLoad, CpuFromTheSecondSampleAndMemory)
+{
+    CSystemLoadSampler sampler;
+    // windows.h's service load types have a SystemLoad of their own.
+    const struct SystemLoad first = sampler.Sample();
+    EXPECT_LT(first.cpuPercent, 0.0);
+    ASSERT_TRUE(first.haveMemory);
+    EXPECT_GT(first.memoryTotalBytes, 0u);
+    EXPECT_LE(first.memoryUsedBytes, first.memoryTotalBytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const struct SystemLoad second = sampler.Sample();
+    EXPECT_GE(second.cpuPercent, 0.0);
+    EXPECT_LE(second.cpuPercent, 100.0);
+}
+
+TEST(WinLocalTime, ConvertsAsTheRuntimeDoes)
+{
+    const std::int64_t moment = 1700000000;  // 2023-11-14 22:13:20 UTC
+    LocalDateTime local;
+    ASSERT_TRUE(ToLocalDateTime(moment, local));
+    const time_t t = static_cast<time_t>(moment);
+    tm expected{};
+    ASSERT_EQ(::localtime_s(&expected, &t), 0);
+    EXPECT_EQ(local.year, expected.tm_year + 1900);
+    EXPECT_EQ(local.month, expected.tm_mon + 1);
+    EXPECT_EQ(local.day, expected.tm_mday);
+    EXPECT_EQ(local.hour, expected.tm_hour);
+    EXPECT_EQ(local.minute, 13);
+    EXPECT_EQ(local.second, 20);
+}
+
+TEST(WinProcessSignals, KillStopContAndTheUnsupportedOnes)
+{
+    WinChild child({"threads", "2"});
+    const std::vector<DWORD> workers = ThreadIdsOf(child.ReadyLine());
+    ASSERT_EQ(workers.size(), 2u);
+    ProcessKey stale = child.Key();
+    stale.startTime += 1;
+    for (int signal : {kSignalKill, kSignalStop, kSignalCont, kSignalTerm}) {
+        errno = 0;
+        EXPECT_FALSE(GetProcessEnum().SendSignal(stale, signal)) << signal;
+        EXPECT_EQ(errno, ESRCH) << signal;
+    }
+    EXPECT_EQ(SuspendCount(workers[0]), 0u);
+    for (int signal : {kSignalHup, kSignalInt, kSignalQuit, kSignalUsr1, kSignalUsr2}) {
+        errno = 0;
+        EXPECT_FALSE(GetProcessEnum().SendSignal(child.Key(), signal)) << signal;
+        EXPECT_EQ(errno, ENOTSUP) << signal;
+    }
+    errno = 0;
+    EXPECT_FALSE(GetProcessEnum().SendSignal(child.Key(), 7));
+    EXPECT_EQ(errno, EINVAL);
+    // A console child has no window to take TERM's close request.
+    errno = 0;
+    EXPECT_FALSE(GetProcessEnum().SendSignal(child.Key(), kSignalTerm));
+    EXPECT_EQ(errno, EDESTADDRREQ);
+
+    // STOP suspends every thread once; CONT undoes only that: a thread suspended before stays
+    // suspended, and a running thread's count does not go below zero.
+    const HANDLE held = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, workers[1]);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(::SuspendThread(held), 0u);
+    EXPECT_TRUE(SuspendProcess(child.Key()));
+    EXPECT_EQ(SuspendCount(workers[0]), 1u);
+    EXPECT_EQ(SuspendCount(workers[1]), 2u);
+    EXPECT_TRUE(ResumeProcess(child.Key()));
+    EXPECT_EQ(SuspendCount(workers[0]), 0u);
+    EXPECT_EQ(SuspendCount(workers[1]), 1u);
+    EXPECT_TRUE(GetProcessEnum().SendSignal(child.Key(), kSignalCont));
+    EXPECT_EQ(SuspendCount(workers[0]), 0u);
+    EXPECT_EQ(SuspendCount(workers[1]), 0u);
+    EXPECT_EQ(::SuspendThread(held), 0u);  // not below zero
+    ::ResumeThread(held);
+    ::CloseHandle(held);
+    EXPECT_TRUE(GetProcessEnum().SendSignal(child.Key(), kSignalStop));
+    EXPECT_EQ(SuspendCount(workers[0]), 1u);
+    EXPECT_TRUE(GetProcessEnum().SendSignal(child.Key(), kSignalCont));
+    EXPECT_EQ(SuspendCount(workers[0]), 0u);
+    // Our own process is not suspended halfway.
+    const ProcessKey self{::GetCurrentProcessId(), ReadProcessStartTime(::GetCurrentProcessId())};
+    EXPECT_FALSE(SuspendProcess(self));
+
+    EXPECT_FALSE(child.WaitExit(0));
+    EXPECT_TRUE(GetProcessEnum().SendSignal(child.Key(), kSignalKill));
+    EXPECT_TRUE(child.WaitExit(5000));
+}
+
+TEST(WinProcessSignals, TermClosesTheWindows)
+{
+    const std::string log = NewTempFolder() + "\\close.log";
+    WinChild child({"windows", log});
+    EXPECT_TRUE(GetProcessEnum().SendSignal(child.Key(), kSignalTerm));
+    EXPECT_TRUE(child.WaitExit(5000));
+    EXPECT_EQ(Lines(ReadTextFile(log)).size(), 8u);
+}
+
+TEST(WinProcessSignals, EndAsksTheWindowsThenKillsAfterTheWait)
+{
+    const std::string log = NewTempFolder() + "\\close.log";
+    WinChild stays({"ignoreclose", log});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(GetProcessEnum().AskToExit(stays.Key(), 1, 5));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_TRUE(stays.WaitExit(0));
+    EXPECT_EQ(Lines(ReadTextFile(log)).size(), 8u);
+
+    // A child that takes the request ends before the kill.
+    const std::string closes = NewTempFolder() + "\\close.log";
+    WinChild windowed({"windows", closes});
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(GetProcessEnum().AskToExit(windowed.Key(), 10, 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8));
+    EXPECT_TRUE(windowed.WaitExit(0));
+    EXPECT_EQ(Lines(ReadTextFile(closes)).size(), 8u);
+
+    // Without a kill after the wait, a console child that nothing can ask stays.
+    WinChild console({"console"});
+    errno = 0;
+    EXPECT_FALSE(GetProcessEnum().AskToExit(console.Key(), 0, 0));
+    EXPECT_EQ(errno, EDESTADDRREQ);
+    EXPECT_FALSE(console.WaitExit(0));
+    ProcessKey stale = console.Key();
+    stale.startTime += 1;
+    EXPECT_FALSE(GetProcessEnum().AskToExit(stale, 1, 1));
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(console.WaitExit(0));
 }
 
 TEST(WinProcessControl, TerminatesOnlyTheProcessOfTheKey)
