@@ -65,6 +65,10 @@ public:
     void SetTreeView(bool on);
     bool TreeView() const { return m_model.TreeView(); }
     bool SetRowCollapsed(int row, bool collapsed);
+    // Whether the snapshots read the processes' command lines: while the "Command Line" column
+    // shows or a filter is set (it matches them). Reading them costs a file per process.
+    bool NeedsCommandLines() const;
+    bool CommandLinesRead() const { return m_commandLinesRead; }
     // "M processes", or "N of M processes" while a filter is set.
     QString CountText() const;
     // The header's menu of columns (the column chooser); owned by the caller.
@@ -140,6 +144,8 @@ private:
     CProcessCommands m_commands;
     int m_pendingRow = -1;
     bool m_filling = false;
+    // The last snapshot read the command lines.
+    bool m_commandLinesRead = false;
     // The selection (current first) while the filter or a fold hides its current process.
     std::vector<ProcessKey> m_parked;
     // The start-up's two selected rows stand; cleared by the user's first selection.
