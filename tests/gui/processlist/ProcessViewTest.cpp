@@ -778,6 +778,52 @@ TEST_F(ProcessViewTest, FilterAsYouTypeCountsAndEscClears)
     view->setParent(nullptr);
 }
 
+// Command lines cost a file per process: the snapshots read them only while the column shows
+// or a filter (which matches them) is set, and a filter typed over a list without them reads
+// them at once.
+TEST_F(ProcessViewTest, CommandLinesAreReadWhileTheirColumnShowsOrAFilterIsSet)
+{
+    for (const int pid : {10, 20, 30})
+        std::ofstream(fs::path(proc.Root()) / std::to_string(pid) / "cmdline")
+            << "/usr/bin/x" << '\0' << "--opt-" << pid << '\0';
+    view->show();
+    view->InitialUpdate();
+    const int commandLine = ColumnIndex(ProcessColumn::ColCommandLine);
+    QHeaderView* h = view->horizontalHeader();
+    const auto cell = [&](const char* name) {
+        return view->Model().CellText(RowOf(QString::fromLatin1(name)), commandLine);
+    };
+    ASSERT_TRUE(h->isSectionHidden(commandLine));
+    EXPECT_FALSE(view->CommandLinesRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // A filter that only a command line holds finds its process at once.
+    view->SetFilterText(QStringLiteral("opt-30"));
+    EXPECT_TRUE(view->CommandLinesRead());
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo"}));
+    EXPECT_EQ(cell("bravo"), QStringLiteral("/usr/bin/x --opt-30"));
+    view->Refill();
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo"}));
+    // Without the filter the next refresh reads none.
+    view->SetFilterText(QString());
+    view->Refill();
+    EXPECT_FALSE(view->CommandLinesRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // The column shown from the chooser: read at once and from then on.
+    std::unique_ptr<QMenu> menu(view->BuildColumnMenu());
+    ColumnAction(*menu, commandLine)->trigger();
+    ASSERT_FALSE(h->isSectionHidden(commandLine));
+    EXPECT_TRUE(view->CommandLinesRead());
+    EXPECT_EQ(cell("alpha"), QStringLiteral("/usr/bin/x --opt-10"));
+    view->Refill();
+    EXPECT_EQ(cell("charlie"), QStringLiteral("/usr/bin/x --opt-20"));
+    EXPECT_GT(h->sectionSize(commandLine), 0);
+    ColumnAction(*menu, commandLine)->trigger();
+    view->Refill();
+    EXPECT_FALSE(view->CommandLinesRead());
+}
+
 TEST_F(ProcessViewTest, SelectionWaitsWhileTheFilterHidesItsProcess)
 {
     view->InitialUpdate();
