@@ -93,7 +93,12 @@ public:
     CLinuxProcessControl& Control() { return m_control; }
 
 private:
-    bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out);
+    // useCache: a command line read by an earlier snapshot may stand (the walk's rule).
+    bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out, bool useCache);
+    // The process's raw cmdline into m_buffer (false when it cannot be read), or the one an
+    // earlier snapshot read.
+    bool ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm, char state,
+                         bool useCache);
     std::string SystemDirectoryPath(const std::string& name);
     const std::string& UserName(std::uint32_t uid);
     void SetCpuShares();
@@ -104,6 +109,22 @@ private:
             return std::hash<std::uint64_t>()((std::uint64_t{k.pid} << 40) ^ k.startTime);
         }
     };
+
+    // Command lines change only on exec, which also renews the kernel's short name, or when a
+    // process rewrites its own arguments (a title): a process keeps the one an earlier snapshot
+    // read while its identity and short name stay and it is not a zombie, and each snapshot
+    // reads again the ones whose turn it is (pid + snapshot number divisible by
+    // kCommandLineRounds), so a rewritten title shows within that many snapshots. Only the
+    // processes of the last snapshot are kept.
+    struct CachedCommandLine {
+        std::string comm;
+        std::string raw;
+        bool read = false;
+    };
+    static constexpr unsigned kCommandLineRounds = 5;
+    std::unordered_map<ProcessKey, CachedCommandLine, KeyHash> m_commandLines;
+    std::unordered_map<ProcessKey, CachedCommandLine, KeyHash> m_nextCommandLines;
+    unsigned m_snapshotNumber = 0;
 
     std::string m_procRoot;
     std::vector<std::string> m_systemDirs;
