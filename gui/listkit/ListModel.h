@@ -133,23 +133,31 @@ public:
     static std::vector<std::size_t> SortOrder(const std::vector<Row>& rows, int column,
                                               int direction, bool caseInsensitive)
     {
-        std::vector<std::string> texts;
-        texts.reserve(rows.size());
-        for (const Row& r : rows)
-            texts.push_back(column < r.cells.size() ? r.cells[column].toStdString()
-                                                    : std::string());
-        std::vector<std::size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
         const auto valueOf = [&](std::size_t i) -> std::optional<double> {
             const auto& v = rows[i].sortValues;
             return static_cast<std::size_t>(column) < v.size() ? v[column] : std::nullopt;
         };
+        // Each cell's key is made once, so a comparison allocates nothing; none when every row
+        // sorts by its value.
+        std::vector<CellSortKey> keys;
+        bool allValues = true;
+        for (std::size_t i = 0; i < rows.size() && allValues; ++i)
+            allValues = valueOf(i).has_value();
+        if (!allValues) {
+            keys.reserve(rows.size());
+            for (const Row& r : rows)
+                keys.push_back(MakeCellSortKey(
+                    column < r.cells.size() ? r.cells[column].toStdString() : std::string(),
+                    caseInsensitive));
+        }
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
             const std::optional<double> vx = valueOf(x);
             const std::optional<double> vy = valueOf(y);
             if (vx && vy)
                 return direction > 0 ? *vx < *vy : *vy < *vx;
-            return CompareCellTexts(texts[x], texts[y], direction, caseInsensitive) < 0;
+            return CompareCellSortKeys(keys[x], keys[y], direction, caseInsensitive) < 0;
         });
         return order;
     }
