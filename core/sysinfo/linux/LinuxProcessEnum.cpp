@@ -95,6 +95,7 @@ ProcessId CLinuxProcessEnum::First()
     LinuxProcessRecord rec;
     ++m_snapshotNumber;
     m_nextCommandLines.clear();
+    m_nextExeLinks.clear();
     while (const dirent* e = ::readdir(dir)) {
         if (!IsPidName(e->d_name))
             continue;
@@ -102,8 +103,9 @@ ProcessId CLinuxProcessEnum::First()
             m_snapshot.push_back(std::move(rec));
     }
     ::closedir(dir);
-    // The command lines of processes that ended go with them.
+    // What was kept of processes that ended goes with them.
     m_commandLines.swap(m_nextCommandLines);
+    m_exeLinks.swap(m_nextExeLinks);
     SetCpuShares();
     return Next();
 }
@@ -187,7 +189,7 @@ bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
 bool CLinuxProcessEnum::ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm,
                                         char state, bool useCache)
 {
-    if (useCache && state != 'Z' && (key.pid + m_snapshotNumber) % kCommandLineRounds != 0) {
+    if (useCache && state != 'Z' && !InTurn(key.pid)) {
         const auto it = m_commandLines.find(key);
         if (it != m_commandLines.end() && it->second.comm == comm) {
             m_buffer = it->second.raw;
@@ -200,8 +202,28 @@ bool CLinuxProcessEnum::ReadCommandLine(int dirFd, const ProcessKey& key, const 
     if (!read)
         m_buffer.clear();
     if (useCache)
-        m_nextCommandLines.insert_or_assign(key, CachedCommandLine{comm, m_buffer, read});
+        m_nextCommandLines.insert_or_assign(key, CachedText{comm, m_buffer, read});
     return read;
+}
+
+bool CLinuxProcessEnum::ReadExeLink(int dirFd, const ProcessKey& key, const std::string& comm,
+                                    char state, bool useCache, std::string& exe)
+{
+    if (useCache && state != 'Z' && !InTurn(key.pid)) {
+        const auto it = m_exeLinks.find(key);
+        if (it != m_exeLinks.end() && it->second.comm == comm) {
+            exe = it->second.raw;
+            m_nextExeLinks.emplace(key, std::move(it->second));
+            return true;
+        }
+    }
+    // A link that cannot be read is read again next time: the reason decides what the list
+    // shows.
+    if (!ReadLinkAt(dirFd, "exe", exe))
+        return false;
+    if (useCache)
+        m_nextExeLinks.insert_or_assign(key, CachedText{comm, exe, true});
+    return true;
 }
 
 bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out,
@@ -240,7 +262,8 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     }
 
     std::string exe;
-    const bool haveExe = !out.kernelThread && ReadLinkAt(dirFd, "exe", exe);
+    const bool haveExe = !out.kernelThread && ReadExeLink(dirFd, {e.processId, e.startTime},
+                                                          st.comm, st.state, useCache, exe);
     const int exeError = haveExe ? 0 : errno;
     if (haveExe) {
         out.fileReplaced = CutDeletedSuffix(exe);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "processlist/ProcessColumns.h"
@@ -177,6 +178,51 @@ TEST(ProcessFields, CommandLinesReadAgainInTurnAndAtOnceOnExec)
     LinuxProcessRecord rec;
     ASSERT_TRUE(e.ReadProcess(26, rec));
     EXPECT_EQ(rec.entry.commandLine, "fresh");
+}
+
+// The exe link follows the same rule: a file replaced on disk shows within five snapshots, an
+// exec at once.
+TEST(ProcessFields, ExeLinksReadAgainInTurnAndAtOnceOnExec)
+{
+    TempProcfs procfs;
+    const fs::path dir = fs::path(procfs.Root());
+    const auto link = [&](int pid, const std::string& target) {
+        fs::remove(dir / std::to_string(pid) / "exe");
+        fs::create_symlink(target, dir / std::to_string(pid) / "exe");
+    };
+    for (int pid = 20; pid < 30; ++pid) {
+        procfs.Set(pid, 100, 0, 0);
+        link(pid, "/usr/bin/p" + std::to_string(pid));
+    }
+    CLinuxProcessEnum e(procfs.Root(), {});
+    const auto snapshot = [&] {
+        std::map<ProcessId, std::pair<std::string, bool>> out;
+        for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+            out[id] = {e.GetPath(), e.IsFileReplaced()};
+        return out;
+    };
+    EXPECT_EQ(snapshot().at(20).first, "/usr/bin/p20");
+    for (int pid = 20; pid < 30; ++pid)
+        link(pid, "/usr/bin/p" + std::to_string(pid) + " (deleted)");
+    std::set<ProcessId> replaced;
+    int firstRound = 0;
+    for (int round = 1; round <= 5; ++round)
+        for (const auto& [pid, seen] : snapshot())
+            if (seen.second && replaced.insert(pid).second)
+                firstRound += round == 1;
+    EXPECT_EQ(replaced.size(), 10u);
+    EXPECT_LT(firstRound, 10);
+    // An exec renews the short name: the new program's path at once.
+    for (int pid = 20; pid < 30; ++pid) {
+        std::ofstream(dir / std::to_string(pid) / "stat")
+            << pid << " (q" << pid
+            << ") S 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 100 1000 1 0 0\n";
+        link(pid, "/usr/bin/q" + std::to_string(pid));
+    }
+    for (const auto& [pid, seen] : snapshot()) {
+        EXPECT_EQ(seen.first, "/usr/bin/q" + std::to_string(pid));
+        EXPECT_FALSE(seen.second);
+    }
 }
 
 TEST(ProcessFields, CpuShareAcrossSnapshots)
