@@ -292,20 +292,36 @@ void ColumnFitter::Fit(int hiddenColumn)
         if (m_keyed && m_widths.size() != static_cast<std::size_t>(rows))
             m_keyed = nullptr;
     }
-    // Sections whose width does not change are not redrawn; no lock, which would redraw all.
+    // The widths, the last shown column already stretched to the list's width: each section
+    // is resized once, to its final width, so one whose width stays is not redrawn (no lock,
+    // which would redraw all).
+    std::vector<int> target(static_cast<std::size_t>(columns), -1);
+    int last = -1;
     for (int c = 0; c < columns; ++c) {
         const auto i = static_cast<std::size_t>(c);
         if (c == hiddenColumn) {
-            header->resizeSection(c, 0);
-            continue;
+            target[i] = 0;
+        } else if (shown[i]) {
+            const int widest = m_counts[i].empty() ? 0 : m_counts[i].rbegin()->first;
+            const int width = widest + 2 * margin + (m_list->showGrid() ? 1 : 0);
+            target[i] = std::max(width, header->sectionSizeHint(c));
+            last = c;
         }
-        // A column the user hid keeps its width for when it shows again.
-        if (!shown[i])
-            continue;
-        const int widest = m_counts[i].empty() ? 0 : m_counts[i].rbegin()->first;
-        const int width = widest + 2 * margin + (m_list->showGrid() ? 1 : 0);
-        header->resizeSection(c, std::max(width, header->sectionSizeHint(c)));
     }
+    if (last >= 0) {
+        int sum = 0;
+        for (int c = 0; c < last; ++c)
+            sum += target[static_cast<std::size_t>(c)] >= 0 ? target[static_cast<std::size_t>(c)]
+                                                            : header->sectionSize(c);
+        const int width = m_list->viewport()->width();
+        if (width > 0)
+            target[static_cast<std::size_t>(last)] =
+                std::max(target[static_cast<std::size_t>(last)], width - sum);
+    }
+    // A column the user hid keeps its width for when it shows again.
+    for (int c = 0; c < columns; ++c)
+        if (target[static_cast<std::size_t>(c)] >= 0)
+            header->resizeSection(c, target[static_cast<std::size_t>(c)]);
 }
 
 ColumnFitter& FitterOf(QTableView* list)

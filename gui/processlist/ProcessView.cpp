@@ -511,6 +511,26 @@ void CProcessView::resizeEvent(QResizeEvent* event)
     QTimer::singleShot(0, this, &CProcessView::FitColumnsToWidth);
 }
 
+void CProcessView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    // A refresh tells of each row's run of changed cells; the base class would draw the whole
+    // list again for any range of more than one cell. Only the run's cells are drawn.
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.row() != bottomRight.row() ||
+        topLeft == bottomRight) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (!isVisible())
+        return;
+    QRect dirty;
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
+        dirty |= visualRect(m_model.index(topLeft.row(), c));
+    dirty &= viewport()->rect();
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
+
 void CProcessView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);

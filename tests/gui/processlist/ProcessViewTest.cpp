@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -822,6 +823,55 @@ TEST_F(ProcessViewTest, CommandLinesAreReadWhileTheirColumnShowsOrAFilterIsSet)
     ColumnAction(*menu, commandLine)->trigger();
     view->Refill();
     EXPECT_FALSE(view->CommandLinesRead());
+}
+
+// What the list's viewport paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// A refresh repaints the cells that changed, not the whole list.
+TEST_F(ProcessViewTest, ARefreshRepaintsOnlyTheChangedCells)
+{
+    view->show();
+    view->InitialUpdate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->Refill();
+    QTest::qWait(100);  // the first paints are through
+    PaintRecorder recorder(view->viewport());
+    // Nothing changed: nothing is painted.
+    view->Refill();
+    QApplication::processEvents();
+    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.boundingRect().height();
+    // One process's thread count changed: its cell, no more.
+    proc.Add(30, "bravo", 7, 300);
+    view->Refill();
+    QApplication::processEvents();
+    const QModelIndex cell =
+        view->Model().index(RowOf("bravo"), ColumnIndex(ProcessColumn::ColThreadsCount));
+    EXPECT_EQ(view->Model().data(cell, Qt::DisplayRole).toString(), QStringLiteral("7"));
+    EXPECT_EQ(recorder.painted.boundingRect(), view->visualRect(cell));
+    // Its threads and both priorities: the run of three cells, not the rest of the list.
+    recorder.painted = QRegion();
+    proc.Add(30, "bravo", 8, 300, 10);
+    view->Refill();
+    QApplication::processEvents();
+    const int row = RowOf("bravo");
+    const QRect run =
+        view->visualRect(view->Model().index(row, ColumnIndex(ProcessColumn::ColThreadsCount)))
+            .united(view->visualRect(
+                view->Model().index(row, ColumnIndex(ProcessColumn::ColThreadBasePriority))));
+    EXPECT_EQ(recorder.painted.boundingRect(), run);
 }
 
 TEST_F(ProcessViewTest, SelectionWaitsWhileTheFilterHidesItsProcess)
