@@ -55,3 +55,26 @@ int CompareCellTexts(const std::string& a, const std::string& b, int direction,
     }
     return CompareText(a, b, caseInsensitive) * direction;
 }
+
+CellSortKey MakeCellSortKey(const std::string& cell, bool caseInsensitive)
+{
+    CellSortKey key;
+    const std::string digits = WithoutBlanks(cell);
+    key.number = AllDigits(digits);
+    if (key.number)
+        key.value = ToInt32(digits);
+    key.empty = cell.empty();
+    key.text = caseInsensitive ? std::string(Trim(ToLowerInvariant(cell), " ")) : cell;
+    return key;
+}
+
+int CompareCellSortKeys(const CellSortKey& a, const CellSortKey& b, int direction,
+                        bool caseInsensitive)
+{
+    if (a.number && b.number)
+        return a.value < b.value ? -direction : (a.value > b.value ? direction : 0);
+    // As CompareText: ignoring case, emptiness is decided before trimming.
+    if (caseInsensitive && (a.empty || b.empty))
+        return (a.empty ? (b.empty ? 0 : -1) : 1) * direction;
+    return CompareOrdinal(a.text, b.text) * direction;
+}

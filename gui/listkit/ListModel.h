@@ -52,6 +52,8 @@ public:
     bool SetSortDirection(int column, int direction);
 
     virtual QString CellText(int row, int column) const = 0;
+    // The key of a row (0 to rowCount() - 1).
+    virtual RowKey KeyAt(int row) const = 0;
     // Rows in display order, sorted by a column's cells in a direction; stores the direction.
     virtual void SortByColumn(int column, int direction, bool caseInsensitive) = 0;
 
@@ -100,6 +102,7 @@ public:
         return column >= 0 && column < cells.size() ? cells[column] : QString();
     }
 
+    RowKey KeyAt(int row) const override { return m_rows.at(static_cast<std::size_t>(row)).key; }
     const Row& RowAt(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
     // Changes one cell of a row (a value that arrives after the fill, such as a file size).
     void SetCellText(int row, int column, const QString& text)
@@ -130,23 +133,31 @@ public:
     static std::vector<std::size_t> SortOrder(const std::vector<Row>& rows, int column,
                                               int direction, bool caseInsensitive)
     {
-        std::vector<std::string> texts;
-        texts.reserve(rows.size());
-        for (const Row& r : rows)
-            texts.push_back(column < r.cells.size() ? r.cells[column].toStdString()
-                                                    : std::string());
-        std::vector<std::size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
         const auto valueOf = [&](std::size_t i) -> std::optional<double> {
             const auto& v = rows[i].sortValues;
             return static_cast<std::size_t>(column) < v.size() ? v[column] : std::nullopt;
         };
+        // Each cell's key is made once, so a comparison allocates nothing; none when every row
+        // sorts by its value.
+        std::vector<CellSortKey> keys;
+        bool allValues = true;
+        for (std::size_t i = 0; i < rows.size() && allValues; ++i)
+            allValues = valueOf(i).has_value();
+        if (!allValues) {
+            keys.reserve(rows.size());
+            for (const Row& r : rows)
+                keys.push_back(MakeCellSortKey(
+                    column < r.cells.size() ? r.cells[column].toStdString() : std::string(),
+                    caseInsensitive));
+        }
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
             const std::optional<double> vx = valueOf(x);
             const std::optional<double> vy = valueOf(y);
             if (vx && vy)
                 return direction > 0 ? *vx < *vy : *vy < *vx;
-            return CompareCellTexts(texts[x], texts[y], direction, caseInsensitive) < 0;
+            return CompareCellSortKeys(keys[x], keys[y], direction, caseInsensitive) < 0;
         });
         return order;
     }
@@ -285,21 +296,47 @@ public:
     }
 
 protected:
+    // Whether two records of a row look the same (colours, fonts, marks, indentation): a
+    // record that changes only what no cell shows (values behind tips) draws nothing again.
+    virtual bool SameLook(const Record& a, const Record& b) const { return a == b; }
     // Roles other than the display text (colours, fonts, tips); empty by default.
     virtual QVariant RowData(int /*row*/, int /*column*/, int /*role*/) const { return {}; }
     // Tells views that a row's look changed (marks, colours) without its cells changing.
     void RowLookChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
 
 private:
+    // Takes a fresh row in place of the one at `at`. Views hear of the cells whose text
+    // changed, one range per run of changed columns, so only those are drawn and measured
+    // again; a change of the row's look (SameLook) tells of the whole row.
     void Update(int at, Row&& row)
     {
         Row& cur = m_rows[static_cast<std::size_t>(at)];
-        cur.cells.swap(row.cells);
-        const bool changed = cur.cells != row.cells || !(cur.record == row.record);
+        const bool lookChanged = !SameLook(cur.record, row.record);
         cur.record = std::move(row.record);
         cur.sortValues = std::move(row.sortValues);
-        if (changed)
+        if (lookChanged) {
+            cur.cells.swap(row.cells);
             RowLookChanged(at);
+            return;
+        }
+        const int columns =
+            std::min(static_cast<int>(std::max(cur.cells.size(), row.cells.size())), columnCount());
+        const auto cellOf = [](const QStringList& cells, int c) {
+            return c < cells.size() ? cells[c] : QString();
+        };
+        // Runs of changed columns, as first and last column.
+        std::vector<std::pair<int, int>> runs;
+        for (int c = 0; c < columns; ++c) {
+            if (cellOf(cur.cells, c) == cellOf(row.cells, c))
+                continue;
+            if (!runs.empty() && runs.back().second == c - 1)
+                runs.back().second = c;
+            else
+                runs.push_back({c, c});
+        }
+        cur.cells.swap(row.cells);
+        for (const auto& [first, last] : runs)
+            emit dataChanged(index(at, first), index(at, last));
     }
 
     std::vector<Row> m_rows;

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+#include <cstdint>
+
 class QTableView;
 class CListModelBase;
 
@@ -43,7 +45,11 @@ void SortListByColumn(QTableView* list, CListModelBase* model, int column, int d
 
 // Sizes every column to the larger of its content and its header; the hidden column (when 0 or
 // more) gets width 0. Then stretches the last column to the list's width.
+// Only the cells that changed since the last fit (and new rows) are measured again; a column
+// narrows when its widest cell goes or changes.
 void FitColumns(QTableView* list, int hiddenColumn);
+// How many cells the column fitting of a list has measured (tests count them).
+std::uint64_t FittedCellCount(QTableView* list);
 
 // Widens the last column with a positive width so the columns fill `width`; nothing when they
 // already do.

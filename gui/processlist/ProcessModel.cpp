@@ -11,6 +11,16 @@
 #include "ListCommands.h"
 #include "res/StringTable.h"
 
+namespace {
+
+// Printable ASCII only: such a cell's text is its bytes as they are.
+bool IsPlainAscii(const std::string& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+}  // namespace
+
 CProcessModel::CProcessModel(QObject* parent) : CListModel<ProcessRowData>(parent)
 {
     QStringList headers;
@@ -35,8 +45,21 @@ void CProcessModel::Refresh(std::vector<ProcessRow> snapshot, int sortColumn)
     for (ProcessRow& p : snapshot) {
         Row r;
         r.key = KeyOf(p.key);
-        for (const std::string& c : p.cells)
-            r.cells << ListCellText(c);
+        // Most cells read as they did a snapshot ago: the text shown then is taken again
+        // (shared, nothing converted) when the cell is plain ASCII and equal to it.
+        const auto old = m_allIndex.find(r.key);
+        const QStringList* before = old != m_allIndex.end() ? &m_all[old->second].cells : nullptr;
+        r.cells.reserve(static_cast<qsizetype>(p.cells.size()));
+        for (std::size_t c = 0; c < p.cells.size(); ++c) {
+            const std::string& bytes = p.cells[c];
+            const auto i = static_cast<qsizetype>(c);
+            if (before && i < before->size() && IsPlainAscii(bytes) &&
+                (*before)[i] ==
+                    QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+                r.cells << (*before)[i];
+            else
+                r.cells << ListCellText(bytes);
+        }
         r.record.key = p.key;
         r.record.priorityClass = p.priorityClass;
         r.record.hasWindow = p.hasWindow;

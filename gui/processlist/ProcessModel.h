@@ -95,6 +95,13 @@ public:
 
 protected:
     QVariant RowData(int row, int column, int role) const override;
+    // What is drawn of a record: marks, the window colour and icon, the tree's indentation
+    // and arrow. Sizes, priority and the replaced-file note show in cells or tips only.
+    bool SameLook(const ProcessRowData& a, const ProcessRowData& b) const override
+    {
+        return a.marked == b.marked && a.hasWindow == b.hasWindow && a.depth == b.depth &&
+               a.hasChildren == b.hasChildren && a.collapsed == b.collapsed;
+    }
 
 private:
     bool Matches(const Row& row) const;

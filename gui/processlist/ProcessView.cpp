@@ -195,6 +195,8 @@ void CProcessView::Refill()
         // changed, once, when the event loop comes round; a lock would repaint everything.
         const bool appsOnly = m_settings.showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
+        m_commandLinesRead = NeedsCommandLines();
+        m_processes.SetReadCommandLines(m_commandLinesRead);
         std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
         // The icons of processes that ended go with them.
         std::vector<ProcessId> live;
@@ -324,8 +326,17 @@ void CProcessView::SetFilterText(const QString& text)
     if (text == m_model.FilterText())
         return;
     ChangeDisplay([&] { m_model.SetFilterText(text); });
+    // The filter matches command lines: the list had none, so it is read again with them.
+    if (NeedsCommandLines() && !m_commandLinesRead && m_model.TotalCount() > 0)
+        Refill();
     if (m_filterEdit && m_filterEdit->text() != text)
         m_filterEdit->setText(text);
+}
+
+bool CProcessView::NeedsCommandLines() const
+{
+    return !horizontalHeader()->isSectionHidden(ColumnIndex(ProcessColumn::ColCommandLine)) ||
+           !m_model.FilterText().isEmpty();
 }
 
 void CProcessView::SetTreeView(bool on)
@@ -358,7 +369,9 @@ QMenu* CProcessView::BuildColumnMenu()
 {
     return ::BuildColumnMenu(*this, this, [this](int column) {
         // A column shown again is fitted to its cells; either way the shown columns fill the
-        // width again.
+        // width again. The command lines are read from now on; the list had none.
+        if (NeedsCommandLines() && !m_commandLinesRead && m_model.TotalCount() > 0)
+            Refill();
         if (!horizontalHeader()->isSectionHidden(column)) {
             if (m_controller.AutoResize())
                 FitColumns(this, -1);
@@ -529,6 +542,26 @@ void CProcessView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     QTimer::singleShot(0, this, &CProcessView::FitColumnsToWidth);
+}
+
+void CProcessView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    // A refresh tells of each row's run of changed cells; the base class would draw the whole
+    // list again for any range of more than one cell. Only the run's cells are drawn.
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.row() != bottomRight.row() ||
+        topLeft == bottomRight) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (!isVisible())
+        return;
+    QRect dirty;
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
+        dirty |= visualRect(m_model.index(topLeft.row(), c));
+    dirty &= viewport()->rect();
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void CProcessView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

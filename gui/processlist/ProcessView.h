@@ -65,6 +65,10 @@ public:
     void SetTreeView(bool on);
     bool TreeView() const { return m_model.TreeView(); }
     bool SetRowCollapsed(int row, bool collapsed);
+    // Whether the snapshots read the processes' command lines: while the "Command Line" column
+    // shows or a filter is set (it matches them). Reading them costs a file per process.
+    bool NeedsCommandLines() const;
+    bool CommandLinesRead() const { return m_commandLinesRead; }
     // "M processes", or "N of M processes" while a filter is set.
     QString CountText() const;
     // The header's menu of columns (the column chooser); owned by the caller.
@@ -112,6 +116,8 @@ signals:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
@@ -140,6 +146,8 @@ private:
     CProcessCommands m_commands;
     int m_pendingRow = -1;
     bool m_filling = false;
+    // The last snapshot read the command lines.
+    bool m_commandLinesRead = false;
     // The selection (current first) while the filter or a fold hides its current process.
     std::vector<ProcessKey> m_parked;
     // The start-up's two selected rows stand; cleared by the user's first selection.

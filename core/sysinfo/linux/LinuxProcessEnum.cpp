@@ -93,13 +93,19 @@ ProcessId CLinuxProcessEnum::First()
         return kNoProcess;
     listFd.release();
     LinuxProcessRecord rec;
+    ++m_snapshotNumber;
+    m_nextCommandLines.clear();
+    m_nextExeLinks.clear();
     while (const dirent* e = ::readdir(dir)) {
         if (!IsPidName(e->d_name))
             continue;
-        if (ReadRecord(procFd.get(), e->d_name, rec))
+        if (ReadRecord(procFd.get(), e->d_name, rec, true))
             m_snapshot.push_back(std::move(rec));
     }
     ::closedir(dir);
+    // What was kept of processes that ended goes with them.
+    m_commandLines.swap(m_nextCommandLines);
+    m_exeLinks.swap(m_nextExeLinks);
     SetCpuShares();
     return Next();
 }
@@ -187,10 +193,51 @@ bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
     if (!procFd)
         return false;
     const std::string name = std::to_string(pid);
-    return ReadRecord(procFd.get(), name.c_str(), out);
+    return ReadRecord(procFd.get(), name.c_str(), out, false);
 }
 
-bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out)
+bool CLinuxProcessEnum::ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm,
+                                        char state, bool useCache)
+{
+    if (useCache && state != 'Z' && !InTurn(key.pid)) {
+        const auto it = m_commandLines.find(key);
+        if (it != m_commandLines.end() && it->second.comm == comm) {
+            m_buffer = it->second.raw;
+            const bool read = it->second.read;
+            m_nextCommandLines.emplace(key, std::move(it->second));
+            return read;
+        }
+    }
+    const bool read = ReadFileAt(dirFd, "cmdline", m_buffer);
+    if (!read)
+        m_buffer.clear();
+    if (useCache)
+        m_nextCommandLines.insert_or_assign(key, CachedText{comm, m_buffer, read});
+    return read;
+}
+
+bool CLinuxProcessEnum::ReadExeLink(int dirFd, const ProcessKey& key, const std::string& comm,
+                                    char state, bool useCache, std::string& exe)
+{
+    if (useCache && state != 'Z' && !InTurn(key.pid)) {
+        const auto it = m_exeLinks.find(key);
+        if (it != m_exeLinks.end() && it->second.comm == comm) {
+            exe = it->second.raw;
+            m_nextExeLinks.emplace(key, std::move(it->second));
+            return true;
+        }
+    }
+    // A link that cannot be read is read again next time: the reason decides what the list
+    // shows.
+    if (!ReadLinkAt(dirFd, "exe", exe))
+        return false;
+    if (useCache)
+        m_nextExeLinks.insert_or_assign(key, CachedText{comm, exe, true});
+    return true;
+}
+
+bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out,
+                                   bool useCache)
 {
     const UniqueFd dir(::openat(procFd, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
@@ -225,7 +272,8 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     }
 
     std::string exe;
-    const bool haveExe = !out.kernelThread && ReadLinkAt(dirFd, "exe", exe);
+    const bool haveExe = !out.kernelThread && ReadExeLink(dirFd, {e.processId, e.startTime},
+                                                          st.comm, st.state, useCache, exe);
     const int exeError = haveExe ? 0 : errno;
     if (haveExe) {
         out.fileReplaced = CutDeletedSuffix(exe);
@@ -243,7 +291,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     // Kernel threads have no command line; an empty cmdline is a zombie or a process that
     // cleared its own.
     if (!out.kernelThread && (m_readCommandLines || !haveExe) &&
-        ReadFileAt(dirFd, "cmdline", m_buffer)) {
+        ReadCommandLine(dirFd, {e.processId, e.startTime}, st.comm, st.state, useCache)) {
         if (m_readCommandLines)
             e.commandLine = JoinCmdlineArguments(m_buffer);
         if (!haveExe) {

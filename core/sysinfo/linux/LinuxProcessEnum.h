@@ -95,7 +95,16 @@ public:
     CLinuxProcessControl& Control() { return m_control; }
 
 private:
-    bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out);
+    // useCache: a command line read by an earlier snapshot may stand (the walk's rule).
+    bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out, bool useCache);
+    // The process's raw cmdline into m_buffer (false when it cannot be read), or the one an
+    // earlier snapshot read.
+    bool ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm, char state,
+                         bool useCache);
+    // The exe link's target into exe (false with errno when it cannot be read), or the one an
+    // earlier snapshot read.
+    bool ReadExeLink(int dirFd, const ProcessKey& key, const std::string& comm, char state,
+                     bool useCache, std::string& exe);
     std::string SystemDirectoryPath(const std::string& name);
     const std::string& UserName(std::uint32_t uid);
     void SetCpuShares();
@@ -106,6 +115,26 @@ private:
             return std::hash<std::uint64_t>()((std::uint64_t{k.pid} << 40) ^ k.startTime);
         }
     };
+
+    // A process's exe link and command line change only on exec, which also renews the
+    // kernel's short name, when its file is replaced or removed on disk (the link's
+    // " (deleted)"), or when it rewrites its own arguments (a title): a process keeps the ones
+    // an earlier snapshot read while its identity and short name stay and it is not a zombie,
+    // and each snapshot reads again those of the processes whose turn it is (pid + snapshot
+    // number divisible by kRereadRounds), so such a change shows within that many snapshots.
+    // Only the processes of the last snapshot are kept.
+    struct CachedText {
+        std::string comm;
+        std::string raw;
+        bool read = false;
+    };
+    static constexpr unsigned kRereadRounds = 5;
+    bool InTurn(ProcessId pid) const { return (pid + m_snapshotNumber) % kRereadRounds == 0; }
+    std::unordered_map<ProcessKey, CachedText, KeyHash> m_commandLines;
+    std::unordered_map<ProcessKey, CachedText, KeyHash> m_nextCommandLines;
+    std::unordered_map<ProcessKey, CachedText, KeyHash> m_exeLinks;
+    std::unordered_map<ProcessKey, CachedText, KeyHash> m_nextExeLinks;
+    unsigned m_snapshotNumber = 0;
 
     std::string m_procRoot;
     std::vector<std::string> m_systemDirs;

@@ -38,10 +38,19 @@ TEST(CellCompare, NumbersTextAndDirection)
         {"b", "A", false, 1},            // case-sensitive: 'A' < 'b'
         {"a", "B", false, 1},            // ... and 'B' < 'a'
         {"99999999999", "5", false, 1},  // beyond 32 bits still sorts after
+        {" ", "", true, 1},              // ignoring case, emptiness is decided before trimming
+        {" ", "a", true, -1},
+        {"", "", true, 0},
+        {"\xc3\x84" "b", "\xc3\xa4" "A", true, 1},  // non-ASCII letters lower-cased too
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sign(CompareCellTexts(c.a, c.b, 1, c.ci)), c.ascending) << c.a << " / " << c.b;
         EXPECT_EQ(Sign(CompareCellTexts(c.a, c.b, -1, c.ci)), -c.ascending) << c.a << " / " << c.b;
+        // The keys a sort makes once per cell compare the same way.
+        const CellSortKey ka = MakeCellSortKey(c.a, c.ci);
+        const CellSortKey kb = MakeCellSortKey(c.b, c.ci);
+        EXPECT_EQ(Sign(CompareCellSortKeys(ka, kb, 1, c.ci)), c.ascending) << c.a << " / " << c.b;
+        EXPECT_EQ(Sign(CompareCellSortKeys(ka, kb, -1, c.ci)), -c.ascending) << c.a << " / " << c.b;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -776,6 +777,101 @@ TEST_F(ProcessViewTest, FilterAsYouTypeCountsAndEscClears)
     EXPECT_EQ(view->Model().rowCount(), 4);
     EXPECT_EQ(view->CountText(), QStringLiteral("4 processes"));
     view->setParent(nullptr);
+}
+
+// Command lines cost a file per process: the snapshots read them only while the column shows
+// or a filter (which matches them) is set, and a filter typed over a list without them reads
+// them at once.
+TEST_F(ProcessViewTest, CommandLinesAreReadWhileTheirColumnShowsOrAFilterIsSet)
+{
+    for (const int pid : {10, 20, 30})
+        std::ofstream(fs::path(proc.Root()) / std::to_string(pid) / "cmdline")
+            << "/usr/bin/x" << '\0' << "--opt-" << pid << '\0';
+    view->show();
+    view->InitialUpdate();
+    const int commandLine = ColumnIndex(ProcessColumn::ColCommandLine);
+    QHeaderView* h = view->horizontalHeader();
+    const auto cell = [&](const char* name) {
+        return view->Model().CellText(RowOf(QString::fromLatin1(name)), commandLine);
+    };
+    ASSERT_TRUE(h->isSectionHidden(commandLine));
+    EXPECT_FALSE(view->CommandLinesRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // A filter that only a command line holds finds its process at once.
+    view->SetFilterText(QStringLiteral("opt-30"));
+    EXPECT_TRUE(view->CommandLinesRead());
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo"}));
+    EXPECT_EQ(cell("bravo"), QStringLiteral("/usr/bin/x --opt-30"));
+    view->Refill();
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"bravo"}));
+    // Without the filter the next refresh reads none.
+    view->SetFilterText(QString());
+    view->Refill();
+    EXPECT_FALSE(view->CommandLinesRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // The column shown from the chooser: read at once and from then on.
+    std::unique_ptr<QMenu> menu(view->BuildColumnMenu());
+    ColumnAction(*menu, commandLine)->trigger();
+    ASSERT_FALSE(h->isSectionHidden(commandLine));
+    EXPECT_TRUE(view->CommandLinesRead());
+    EXPECT_EQ(cell("alpha"), QStringLiteral("/usr/bin/x --opt-10"));
+    view->Refill();
+    EXPECT_EQ(cell("charlie"), QStringLiteral("/usr/bin/x --opt-20"));
+    EXPECT_GT(h->sectionSize(commandLine), 0);
+    ColumnAction(*menu, commandLine)->trigger();
+    view->Refill();
+    EXPECT_FALSE(view->CommandLinesRead());
+}
+
+// What the list's viewport paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// A refresh repaints the cells that changed, not the whole list.
+TEST_F(ProcessViewTest, ARefreshRepaintsOnlyTheChangedCells)
+{
+    view->show();
+    view->InitialUpdate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->Refill();
+    QTest::qWait(100);  // the first paints are through
+    PaintRecorder recorder(view->viewport());
+    // Nothing changed: nothing is painted.
+    view->Refill();
+    QApplication::processEvents();
+    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.boundingRect().height();
+    // One process's thread count changed: its cell, no more.
+    proc.Add(30, "bravo", 7, 300);
+    view->Refill();
+    QApplication::processEvents();
+    const QModelIndex cell =
+        view->Model().index(RowOf("bravo"), ColumnIndex(ProcessColumn::ColThreadsCount));
+    EXPECT_EQ(view->Model().data(cell, Qt::DisplayRole).toString(), QStringLiteral("7"));
+    EXPECT_EQ(recorder.painted.boundingRect(), view->visualRect(cell));
+    // Its threads and both priorities: the run of three cells, not the rest of the list.
+    recorder.painted = QRegion();
+    proc.Add(30, "bravo", 8, 300, 10);
+    view->Refill();
+    QApplication::processEvents();
+    const int row = RowOf("bravo");
+    const QRect run =
+        view->visualRect(view->Model().index(row, ColumnIndex(ProcessColumn::ColThreadsCount)))
+            .united(view->visualRect(
+                view->Model().index(row, ColumnIndex(ProcessColumn::ColThreadBasePriority))));
+    EXPECT_EQ(recorder.painted.boundingRect(), run);
 }
 
 TEST_F(ProcessViewTest, SelectionWaitsWhileTheFilterHidesItsProcess)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "processlist/ProcessColumns.h"
@@ -128,6 +129,101 @@ private:
     static inline int s_count = 0;
     fs::path m_root;
 };
+
+// A command line changes on exec (with the short name) or when the process rewrites it: a
+// rewrite shows within five snapshots, an exec, a new process and a zombie at once, and a read
+// outside the walk is always fresh.
+TEST(ProcessFields, CommandLinesReadAgainInTurnAndAtOnceOnExec)
+{
+    TempProcfs procfs;
+    for (int pid = 20; pid < 30; ++pid)
+        procfs.Set(pid, 100, 0, 0);
+    CLinuxProcessEnum e(procfs.Root(), {});
+    const auto commandLine = [&](int pid) {
+        return Cell(Cells(e).at(static_cast<ProcessId>(pid)), ProcessColumn::ColCommandLine);
+    };
+    EXPECT_EQ(commandLine(20), "p20");
+    const fs::path dir = fs::path(procfs.Root());
+    // Rewritten titles: each shows within five snapshots.
+    for (int pid = 20; pid < 30; ++pid)
+        std::ofstream(dir / std::to_string(pid) / "cmdline") << "title " << pid;
+    std::map<ProcessId, int> shownAfter;
+    for (int snapshot = 1; snapshot <= 5; ++snapshot)
+        for (const auto& [pid, cells] : Cells(e))
+            if (Cell(cells, ProcessColumn::ColCommandLine) == "title " + std::to_string(pid))
+                shownAfter.try_emplace(pid, snapshot);
+    EXPECT_EQ(shownAfter.size(), 10u);
+    // Not all at once: the reads are spread over the snapshots.
+    int firstRound = 0;
+    for (const auto& [pid, n] : shownAfter)
+        firstRound += n == 1;
+    EXPECT_LT(firstRound, 10);
+
+    // An exec renews the short name: read at once; so is a process new under a reused pid.
+    for (int pid = 20; pid < 30; ++pid) {
+        std::ofstream(dir / std::to_string(pid) / "stat")
+            << pid << " (n" << pid << ") S 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 "
+            << (pid == 29 ? 900 : 100) << " 1000 1 0 0\n";
+        std::ofstream(dir / std::to_string(pid) / "cmdline") << "exec " << pid;
+    }
+    for (const auto& [pid, cells] : Cells(e))
+        EXPECT_EQ(Cell(cells, ProcessColumn::ColCommandLine), "exec " + std::to_string(pid));
+    // A zombie's command line is gone at once.
+    std::ofstream(dir / "25" / "stat")
+        << "25 (n25) Z 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 100 1000 1 0 0\n";
+    std::ofstream(dir / "25" / "cmdline");
+    EXPECT_EQ(commandLine(25), "");
+    // One process read on its own reads its file.
+    std::ofstream(dir / "26" / "cmdline") << "fresh";
+    LinuxProcessRecord rec;
+    ASSERT_TRUE(e.ReadProcess(26, rec));
+    EXPECT_EQ(rec.entry.commandLine, "fresh");
+}
+
+// The exe link follows the same rule: a file replaced on disk shows within five snapshots, an
+// exec at once.
+TEST(ProcessFields, ExeLinksReadAgainInTurnAndAtOnceOnExec)
+{
+    TempProcfs procfs;
+    const fs::path dir = fs::path(procfs.Root());
+    const auto link = [&](int pid, const std::string& target) {
+        fs::remove(dir / std::to_string(pid) / "exe");
+        fs::create_symlink(target, dir / std::to_string(pid) / "exe");
+    };
+    for (int pid = 20; pid < 30; ++pid) {
+        procfs.Set(pid, 100, 0, 0);
+        link(pid, "/usr/bin/p" + std::to_string(pid));
+    }
+    CLinuxProcessEnum e(procfs.Root(), {});
+    const auto snapshot = [&] {
+        std::map<ProcessId, std::pair<std::string, bool>> out;
+        for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+            out[id] = {e.GetPath(), e.IsFileReplaced()};
+        return out;
+    };
+    EXPECT_EQ(snapshot().at(20).first, "/usr/bin/p20");
+    for (int pid = 20; pid < 30; ++pid)
+        link(pid, "/usr/bin/p" + std::to_string(pid) + " (deleted)");
+    std::set<ProcessId> replaced;
+    int firstRound = 0;
+    for (int round = 1; round <= 5; ++round)
+        for (const auto& [pid, seen] : snapshot())
+            if (seen.second && replaced.insert(pid).second)
+                firstRound += round == 1;
+    EXPECT_EQ(replaced.size(), 10u);
+    EXPECT_LT(firstRound, 10);
+    // An exec renews the short name: the new program's path at once.
+    for (int pid = 20; pid < 30; ++pid) {
+        std::ofstream(dir / std::to_string(pid) / "stat")
+            << pid << " (q" << pid
+            << ") S 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 100 1000 1 0 0\n";
+        link(pid, "/usr/bin/q" + std::to_string(pid));
+    }
+    for (const auto& [pid, seen] : snapshot()) {
+        EXPECT_EQ(seen.first, "/usr/bin/q" + std::to_string(pid));
+        EXPECT_FALSE(seen.second);
+    }
+}
 
 TEST(ProcessFields, CpuShareAcrossSnapshots)
 {
