@@ -74,6 +74,7 @@ ProcessId CLinuxProcessEnum::First()
     m_cursor = 0;
     m_windows.Refresh();
     m_userNames.clear();
+    m_systemPaths.clear();
     m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
     if (m_bootTime < 0) {
         std::int64_t boot = 0;
@@ -187,6 +188,8 @@ bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
     if (!procFd)
         return false;
     const std::string name = std::to_string(pid);
+    // A process read on its own looks at the system folders again.
+    m_systemPaths.clear();
     return ReadRecord(procFd.get(), name.c_str(), out);
 }
 
@@ -262,12 +265,20 @@ std::string CLinuxProcessEnum::SystemDirectoryPath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)
         return {};
+    // Many processes share a name (a user's shells, a server's workers): the folders are looked
+    // at once per name and snapshot.
+    const auto known = m_systemPaths.find(name);
+    if (known != m_systemPaths.end())
+        return known->second;
+    std::string found;
     for (const std::string& dir : m_systemDirs) {
         std::string candidate = dir + name;
-        if (FileExists(candidate))
-            return candidate;
+        if (FileExists(candidate)) {
+            found = std::move(candidate);
+            break;
+        }
     }
-    return {};
+    return m_systemPaths.emplace(name, std::move(found)).first->second;
 }
 
 bool CLinuxProcessEnum::HasTopLevelWindow(ProcessId pid)
