@@ -184,12 +184,12 @@ ProcessId CLinuxProcessEnum::Next()
 
 bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
 {
+    // A process read on its own looks at the system folders again.
+    m_systemPaths.clear();
     const UniqueFd procFd(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!procFd)
         return false;
     const std::string name = std::to_string(pid);
-    // A process read on its own looks at the system folders again.
-    m_systemPaths.clear();
     return ReadRecord(procFd.get(), name.c_str(), out);
 }
 
