@@ -38,6 +38,17 @@ bench_build() {
   cmake --build "$bench_dir" -j"${BENCH_JOBS:-4}" --target "$@" >/dev/null
 }
 
+# bench_tool NAME [LIBS...]: the bench's own C tool bench/tools/NAME.c built into the build
+# folder of bench_build (run that first), again when the source is newer. Sets bench_tool_path.
+bench_tool() {
+  local name=$1 root
+  shift
+  root=$(git rev-parse --show-toplevel)
+  bench_tool_path=$bench_dir/$name
+  [ "$bench_tool_path" -nt "$root/bench/tools/$name.c" ] ||
+    gcc -O2 -o "$bench_tool_path" "$root/bench/tools/$name.c" "$@"
+}
+
 # bench_alternate RUNS NAME1 CMD1 NAME2 CMD2 ...: runs the commands in turn RUNS times (after
 # one warm-up round), each directly (no shell, output discarded), and prints the median
 # wall-clock time of each and the ratio of each pair.

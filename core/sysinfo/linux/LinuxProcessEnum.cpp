@@ -74,6 +74,7 @@ ProcessId CLinuxProcessEnum::First()
     m_cursor = 0;
     m_windows.Refresh();
     m_userNames.clear();
+    m_systemPaths.clear();
     m_snapshotTime = static_cast<std::int64_t>(std::time(nullptr));
     if (m_bootTime < 0) {
         std::int64_t boot = 0;
@@ -189,6 +190,8 @@ ProcessId CLinuxProcessEnum::Next()
 
 bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
 {
+    // A process read on its own looks at the system folders again.
+    m_systemPaths.clear();
     const UniqueFd procFd(::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!procFd)
         return false;
@@ -310,12 +313,20 @@ std::string CLinuxProcessEnum::SystemDirectoryPath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)
         return {};
+    // Many processes share a name (a user's shells, a server's workers): the folders are looked
+    // at once per name and snapshot.
+    const auto known = m_systemPaths.find(name);
+    if (known != m_systemPaths.end())
+        return known->second;
+    std::string found;
     for (const std::string& dir : m_systemDirs) {
         std::string candidate = dir + name;
-        if (FileExists(candidate))
-            return candidate;
+        if (FileExists(candidate)) {
+            found = std::move(candidate);
+            break;
+        }
     }
-    return {};
+    return m_systemPaths.emplace(name, std::move(found)).first->second;
 }
 
 bool CLinuxProcessEnum::HasTopLevelWindow(ProcessId pid)

@@ -31,10 +31,10 @@ struct LinuxProcessRecord {
 // Name: the file name of the exe link when it can be read; otherwise the file name of the first
 // command-line argument when it agrees with the kernel's short name (which is cut to 15 bytes);
 // otherwise the short name. Path: the exe link; when it cannot be read (another user's process
-// without privileges), the first of the system folders holding a file of that name; kernel
-// threads have none. An executable replaced or removed on disk since the process started keeps
-// its name and path (the link's " (deleted)" is cut off); IsFileReplaced() says so. Usage count
-// and module id are 0.
+// without privileges), the first of the system folders holding a file of that name (looked up
+// once per name and snapshot); kernel threads have none. An executable replaced or removed on
+// disk since the process started keeps its name and path (the link's " (deleted)" is cut off);
+// IsFileReplaced() says so. Usage count and module id are 0.
 //
 // The further fields: the user is the owner of the process's directory (the fstat of the
 // descriptor the walk holds anyway), named from the passwd database once per user id and
@@ -145,6 +145,9 @@ private:
     LinuxProcessRecord m_current;
     std::string m_buffer;
     std::unordered_map<std::uint32_t, std::string> m_userNames;  // of the current snapshot
+    // The path in the system folders of an executable's name, "" for none; of the current
+    // snapshot.
+    std::unordered_map<std::string, std::string> m_systemPaths;
     std::unordered_map<ProcessKey, std::uint64_t, KeyHash> m_lastTicks;
     double m_lastSampleAt = -1;
     std::function<double()> m_clock;

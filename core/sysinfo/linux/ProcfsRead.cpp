@@ -9,19 +9,36 @@
 
 #include "util/posix/UniqueFd.h"
 
+bool IsWholeOnFirstRead(std::string_view name)
+{
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    // The kernel prints these into a buffer of its own, as large as they need, before it copies
+    // out the first part (stat, statm, status, comm, meminfo); cmdline is copied out of the
+    // process's memory until the request is filled or the arguments end.
+    static constexpr std::string_view kWhole[] = {"stat", "statm",   "status",
+                                                  "comm", "cmdline", "meminfo"};
+    for (const std::string_view whole : kWhole)
+        if (name == whole)
+            return true;
+    return false;
+}
+
 bool ReadFileAt(int dirFd, const char* name, std::string& buf)
 {
     const UniqueFd file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!file)
         return false;
     const int fd = file.get();
+    const bool shortReadEnds = IsWholeOnFirstRead(name);
     buf.resize(buf.capacity() < 4096 ? 4096 : buf.capacity());
     std::size_t used = 0;
     bool ok = true;
     for (;;) {
         if (used == buf.size())
             buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
+        const std::size_t room = buf.size() - used;
+        const ssize_t n = ::read(fd, buf.data() + used, room);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -31,6 +48,10 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
         if (n == 0)
             break;
         used += static_cast<std::size_t>(n);
+        // One read of a file made whole that left room is all of it: no second read just to
+        // be told the end.
+        if (shortReadEnds && static_cast<std::size_t>(n) < room)
+            break;
     }
     buf.resize(used);
     return ok;

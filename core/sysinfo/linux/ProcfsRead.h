@@ -3,8 +3,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Reads a whole file into buf, reusing its storage. procfs files report no size, so they are
-// read until the end. False when the file cannot be opened or a read fails.
+// read until the end: a read that returns nothing, or, for the files the kernel makes whole
+// before the first read returns (see IsWholeOnFirstRead), a read that leaves room in the
+// buffer. False when the file cannot be opened or a read fails.
 bool ReadFileAt(int dirFd, const char* name, std::string& buf);
 bool ReadWholeFile(const std::string& path, std::string& buf);
+
+// Whether a procfs file of this name (the last part of a path) is made whole before its first
+// read returns, so that a read returning less than was asked for is its end: a process's stat,
+// statm, status, comm and cmdline, the system's stat and meminfo. Files made record by record
+// (maps, the net tables, fdinfo) come a page at a time, so a short read says nothing there. On
+// a regular file (a fixture tree) a short read is the end anyway.
+bool IsWholeOnFirstRead(std::string_view name);
