@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "CreateProcessDialog.h"
 #include "CustomToolBar.h"
 #include "FilesBar.h"
@@ -172,6 +174,31 @@ void CMainFrame::CreateBars()
             if (bar->isVisible())
                 bar->OnProcessSelected(m_view, 1, pid);
     });
+}
+
+void CMainFrame::MoveFocusToPane(bool forward)
+{
+    // The panes: the filter field, the process list and each visible bar's list, top to
+    // bottom and left to right as they are on the screen.
+    std::vector<QWidget*> panes{m_filter, m_view};
+    for (CListBar* bar : Bars())
+        if (bar->List()->isVisible())
+            panes.push_back(bar->List());
+    std::erase_if(panes, [](const QWidget* w) { return !w->isVisible(); });
+    if (panes.empty())
+        return;
+    std::stable_sort(panes.begin(), panes.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->mapToGlobal(QPoint(0, 0)), pb = b->mapToGlobal(QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const QWidget* focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(panes.size()); ++i)
+        if (focus && (focus == panes[i] || panes[i]->isAncestorOf(focus)))
+            at = i;
+    const int count = static_cast<int>(panes.size());
+    const int next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    panes[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void CMainFrame::ToggleBar(QDockWidget* bar)
@@ -343,6 +370,8 @@ bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_VIEW_TOOLBAR: ui.SetCheck(m_toolBar->isVisible()); return true;
     case cmd::ID_CUSTOMIZE_TOOLBAR: ui.Enable(m_toolBar->isVisible()); return true;
     case cmd::ID_RESTORE: return true;
+    case cmd::ID_NEXT_PANE:
+    case cmd::ID_PREV_PANE: return true;
     case cmd::ID_VIEW_STATUS_BAR: ui.SetCheck(statusBar()->isVisible()); return true;
     case cmd::ID_SEND_EMAIL:
     case cmd::ID_SUPPORT:
@@ -371,6 +400,8 @@ void CMainFrame::RunCommand(cmd::Id id)
     case cmd::ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); break;
     case cmd::ID_CUSTOMIZE_TOOLBAR: m_toolBar->Customize(); break;
     case cmd::ID_RESTORE: m_tray->RemoveFromTray(); break;
+    case cmd::ID_NEXT_PANE: MoveFocusToPane(true); break;
+    case cmd::ID_PREV_PANE: MoveFocusToPane(false); break;
     case cmd::ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
     case cmd::ID_SEND_EMAIL:
         OpenAddress(QString::fromStdString(

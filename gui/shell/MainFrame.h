@@ -78,6 +78,8 @@ private:
     void ToggleBar(QDockWidget* bar);
     // The detail bars in the order the route offers them commands.
     std::vector<CListBar*> Bars() const;
+    // F6 and Ctrl+Tab: the focus to the next (or previous) pane in screen order.
+    void MoveFocusToPane(bool forward);
 
     CKesDoc& m_document;
     CCommandTarget& m_application;
