@@ -101,6 +101,7 @@ CLinkStatic::CLinkStatic(const QString& target, QWidget* parent) : QLabel(parent
     setMouseTracking(true);
     // Reached with Tab like a button, and opened with Enter or Space.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QString::fromStdString(LoadString(ids::IDS_A11Y_LINK_DESC)));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, kLinkColor);
     setPalette(colours);
@@ -257,6 +258,7 @@ CLinkLabel::CLinkLabel(std::uint32_t prefixId, std::uint32_t linkId, std::uint32
     setTextFormat(Qt::PlainText);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QString::fromStdString(LoadString(ids::IDS_A11Y_LINK_DESC)));
     const auto text = [](std::uint32_t id) {
         return id == 0 ? QString() : QString::fromStdString(LoadString(id));
     };
@@ -267,6 +269,8 @@ void CLinkLabel::SetTexts(const QString& prefix, const QString& link, const QStr
                           const QString& target)
 {
     m_whole = prefix + link + suffix;
+    // Drawn by hand: screen readers get the whole text by name.
+    setAccessibleName(m_whole);
     m_linkStart = static_cast<int>(prefix.size());
     m_linkEnd = m_linkStart + static_cast<int>(link.size());
     m_target = target;

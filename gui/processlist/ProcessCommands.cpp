@@ -328,6 +328,10 @@ void CProcessCommands::OpenPriorityEditor(int row, int column)
     if (!m_priorityEditor) {
         m_priorityEditor = new QComboBox(m_view.viewport());
         m_priorityEditor->setObjectName(QStringLiteral("PriorityEditor"));
+        m_priorityEditor->setAccessibleName(
+            QString::fromStdString(LoadString(ids::IDS_A11Y_PRIORITY_EDITOR)));
+        m_priorityEditor->setAccessibleDescription(
+            QString::fromStdString(LoadString(ids::IDS_A11Y_PRIORITY_EDITOR_DESC)));
         m_priorityEditor->hide();
         for (std::int32_t i = 0; i < m_processes.GetPriorityClassCount(); ++i) {
             const PriorityClassEntry e = m_processes.GetPriorityClassEntry(i);

@@ -126,6 +126,26 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &CMainFrame::OnApplicationStateChanged);
+    NameForAssistiveTechnology();
+}
+
+void CMainFrame::NameForAssistiveTechnology()
+{
+    const auto name = [](QWidget* w, std::uint32_t nameId, std::uint32_t descriptionId) {
+        w->setAccessibleName(QString::fromStdString(LoadString(nameId)));
+        w->setAccessibleDescription(QString::fromStdString(LoadString(descriptionId)));
+    };
+    name(m_view, ids::IDS_A11Y_PROCESS_LIST, ids::IDS_A11Y_PROCESS_LIST_DESC);
+    name(m_filter, ids::IDS_A11Y_FILTER, ids::IDS_A11Y_FILTER_DESC);
+    name(m_threadsBar, ids::IDS_THREADS_TITLE, ids::IDS_A11Y_THREADS_DESC);
+    name(m_threadsBar->List(), ids::IDS_THREADS_TITLE, ids::IDS_A11Y_THREADS_DESC);
+    name(m_modulesBar, ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
+    name(m_modulesBar->List(), ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
+    name(m_filesBar, ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    name(m_filesBar->List(), ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    name(m_toolBar, ids::IDS_A11Y_TOOLBAR, ids::IDS_A11Y_TOOLBAR_DESC);
+    name(statusBar(), ids::IDS_A11Y_STATUS_BAR, ids::IDS_A11Y_STATUS_BAR_DESC);
+    name(m_count, ids::IDS_A11Y_COUNT, ids::IDS_A11Y_COUNT_DESC);
 }
 
 CMainFrame::~CMainFrame()

@@ -80,6 +80,8 @@ private:
     std::vector<CListBar*> Bars() const;
     // F6 and Ctrl+Tab: the focus to the next (or previous) pane in screen order.
     void MoveFocusToPane(bool forward);
+    // Accessible names and descriptions of the panes, read by screen readers.
+    void NameForAssistiveTechnology();
 
     CKesDoc& m_document;
     CCommandTarget& m_application;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // The main window from the keyboard: moving between the panes, F5, the menus' mnemonics, the
-// context menus on the menu key and Shift+F10, Enter on a process, focusable link labels.
+// context menus on the menu key and Shift+F10, Enter on a process, focusable link labels, and
+// the accessible names and descriptions.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "CustomToolBar.h"
 #include "FilesBar.h"
 #include "KesDoc.h"
 #include "LinkLabel.h"
@@ -275,4 +279,39 @@ TEST(LinkLabelKeys, FocusedLinksOpenOnEnterAndSpace)
     EXPECT_EQ(opened.join(' ').toStdString(),
               "http://www.example.org http://www.example.org http://www.example.com "
               "http://www.example.com");
+}
+
+// Every focusable widget of the main window, and each list, bar and field, has an accessible
+// name and the panes a description, as a screen reader reads them.
+TEST_F(KeyboardFixture, EveryFocusableWidgetHasAnAccessibleName)
+{
+    ShowBar(frame->ModulesBar(), cmd::ID_VIEW_MODULES);
+    ShowBar(frame->ThreadsBar(), cmd::ID_VIEW_THREADS);
+    ShowBar(frame->FilesBar(), cmd::ID_VIEW_FILES);
+    auto text = [](QWidget* w, QAccessible::Text which) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(which) : QString();
+    };
+    int checked = 0;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        ++checked;
+        EXPECT_FALSE(text(w, QAccessible::Name).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    EXPECT_GE(checked, 5);
+    std::vector<QWidget*> panes{frame->FindProcessView(), frame->FilterEdit(), frame->ToolBar(),
+                                frame->CountPane()};
+    for (CListBar* bar : std::initializer_list<CListBar*>{frame->ThreadsBar(), frame->ModulesBar(),
+                                                          frame->FilesBar()}) {
+        // The bar itself is named by its title; its list carries the description.
+        EXPECT_FALSE(text(bar, QAccessible::Name).isEmpty()) << bar->metaObject()->className();
+        panes.push_back(bar->List());
+    }
+    for (QWidget* w : panes) {
+        EXPECT_FALSE(text(w, QAccessible::Name).isEmpty()) << w->metaObject()->className();
+        EXPECT_FALSE(text(w, QAccessible::Description).isEmpty()) << w->metaObject()->className();
+    }
+    EXPECT_EQ(text(frame->ModulesBar()->List(), QAccessible::Name), QStringLiteral("Modules"));
 }
