@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -247,6 +249,16 @@ TEST_F(KeyboardFixture, MenuKeyAndShiftF10OpenTheFocusedListsContextMenu)
 TEST_F(KeyboardFixture, EnterOnAProcessOpensItsFileMenu)
 {
     CProcessView* view = frame->FindProcessView();
+    // This test's own process: it has a file (a kernel thread at the top would have none).
+    int own = -1;
+    for (int r = 0; r < view->Model().rowCount(); ++r)
+        if (view->Model().RowAt(r).record.key.pid == static_cast<ProcessId>(::getpid()))
+            own = r;
+    ASSERT_GE(own, 0);
+    view->selectionModel()->setCurrentIndex(view->Model().index(own, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    view->scrollTo(view->currentIndex());
     view->setFocus();
     ASSERT_TRUE(view->currentIndex().isValid());
     const OpenedMenu menu = MenuOpenedBy([&] { Key(Qt::Key_Return); });
