@@ -66,9 +66,9 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_VIEW_TOOLBAR, "&Toolbar"), C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"),
             C(ID_VIEW_STATUS_BAR, "&Status Bar"), S(), C(ID_GRID_LINES, "Grid Lines"),
             C(ID_SHOW_APPS_ONLY, "Show Applications Only"), C(ID_TREE_VIEW, "&Tree View")}),
-         P("Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
-                     C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
-                     C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
+         P("&Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
+                      C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
+                      C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
          P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(), C(ID_SEND_EMAIL, "Send Email…"),
                      C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
                      C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
@@ -128,12 +128,16 @@ const Menu* FindMenu(std::uint32_t id)
 
 const std::vector<Accelerator>& MainAccelerators()
 {
+    // F5, Ctrl+Tab and Ctrl+Shift+Tab: the desktop's usual keys beside the program's own.
     static const std::vector<Accelerator> accelerators = {
-        {"Ctrl+N", ID_REFRESH},     {"Del", ID_KILL},          {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+S", ID_FILE_SAVE},   {"Ctrl+P", ID_FILE_PRINT}, {"Ctrl+F", ID_FIND_MODULE},
-        {"F7", ID_FIND_MODULE},     {"Ctrl+F1", ID_APP_ABOUT}, {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+Ins", ID_EDIT_COPY}, {"F6", ID_NEXT_PANE},      {"Shift+F6", ID_PREV_PANE},
-        {"Ctrl+L", ID_FILTER},
+        {"Ctrl+N", ID_REFRESH},     {"Del", ID_KILL},
+        {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+F", ID_FIND_MODULE},
+        {"F7", ID_FIND_MODULE},     {"Ctrl+F1", ID_APP_ABOUT},
+        {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+Ins", ID_EDIT_COPY},
+        {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+L", ID_FILTER},      {"F5", ID_REFRESH},
+        {"Ctrl+Tab", ID_NEXT_PANE}, {"Ctrl+Shift+Tab", ID_PREV_PANE},
     };
     return accelerators;
 }

@@ -170,6 +170,23 @@ inline constexpr std::uint32_t IDS_CONFIRM_SUSPEND_MANY = 62723;
 inline constexpr std::uint32_t IDS_CONFIRM_RESUME_ONE = 62724;
 inline constexpr std::uint32_t IDS_CONFIRM_RESUME_MANY = 62725;
 inline constexpr std::uint32_t IDS_CONFIRM_PRIORITY_MANY = 62726;
+// Names and descriptions for assistive technology (screen readers).
+inline constexpr std::uint32_t IDS_A11Y_PROCESS_LIST = 62800;
+inline constexpr std::uint32_t IDS_A11Y_PROCESS_LIST_DESC = 62801;
+inline constexpr std::uint32_t IDS_A11Y_FILTER = 62802;
+inline constexpr std::uint32_t IDS_A11Y_FILTER_DESC = 62803;
+inline constexpr std::uint32_t IDS_A11Y_THREADS_DESC = 62804;
+inline constexpr std::uint32_t IDS_A11Y_MODULES_DESC = 62805;
+inline constexpr std::uint32_t IDS_A11Y_FILES_DESC = 62806;
+inline constexpr std::uint32_t IDS_A11Y_TOOLBAR = 62807;
+inline constexpr std::uint32_t IDS_A11Y_TOOLBAR_DESC = 62808;
+inline constexpr std::uint32_t IDS_A11Y_STATUS_BAR = 62809;
+inline constexpr std::uint32_t IDS_A11Y_STATUS_BAR_DESC = 62810;
+inline constexpr std::uint32_t IDS_A11Y_COUNT = 62811;
+inline constexpr std::uint32_t IDS_A11Y_COUNT_DESC = 62812;
+inline constexpr std::uint32_t IDS_A11Y_LINK_DESC = 62813;
+inline constexpr std::uint32_t IDS_A11Y_PRIORITY_EDITOR = 62814;
+inline constexpr std::uint32_t IDS_A11Y_PRIORITY_EDITOR_DESC = 62815;
 }
 
 // The text of a string id; empty when the table has none.

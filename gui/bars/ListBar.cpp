@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 
@@ -34,7 +35,10 @@ CListBar::CListBar(const QString& title, bool offersViewers, CSettings& settings
     m_list->setFrameShadow(QFrame::Sunken);
     m_list->setShowGrid(settings.gridLines != 0);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
+    // Rows are selected whole: Tab goes on to the next control instead of the next cell.
+    m_list->setTabKeyNavigation(false);
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
     setWidget(m_list);
     // The sort state is kept under the bar's own names (GetStateName), which the derived bar
     // only answers once constructed: the codec is set when it hands over its model.
@@ -109,6 +113,20 @@ bool CListBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
         ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
+    }
+    // The menu key and Shift+F10 open the context menu under the current row.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Menu &&
+             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) ||
+            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            const QModelIndex current = m_list->currentIndex();
+            const QPoint at = current.isValid()
+                                  ? m_list->visualRect(current).bottomLeft() + QPoint(1, 0)
+                                  : QPoint(0, 0);
+            ShowContextMenu(m_list->viewport()->mapToGlobal(at));
+            return true;
+        }
     }
     // The bar or its splitter changed the list's size: the last column fills the new width.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)

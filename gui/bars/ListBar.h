@@ -2,7 +2,9 @@
 // The base of the detail bars: a dockable list with its live-list controller, and the bars' model.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
 #include <QDockWidget>
 #include <QPoint>
 
@@ -17,7 +19,7 @@ class CSettings;
 class QTableView;
 class QMenu;
 
-// A list model of a detail bar: rows in display order, odd rows on a light grey stripe.
+// A list model of a detail bar: rows in display order, odd rows on the palette's alternate base.
 template <class Record>
 class CBarListModel : public CListModel<Record> {
 public:
@@ -34,7 +36,7 @@ protected:
                 return v;
         }
         if (role == Qt::BackgroundRole && row % 2 == 1)
-            return QColor(245, 245, 245);
+            return QApplication::palette().color(QPalette::AlternateBase);
         return {};
     }
 

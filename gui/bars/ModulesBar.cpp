@@ -56,6 +56,9 @@ CModulesBar::CModulesBar(CModuleEnum& modules, CSettings& settings, QWidget* par
                 return QIcon(icon.pixmap(16, QIcon::Disabled));
             });
         }
+        // Another process's module is drawn in the palette's disabled text colour.
+        if (role == Qt::ForegroundRole && r.dimmed)
+            return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
         if (role == Qt::FontRole && column == ColumnIndex(ModuleColumn::ColModuleName) &&
             r.replaced) {
             QFont font = List()->font();

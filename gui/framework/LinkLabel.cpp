@@ -6,10 +6,12 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 #include <array>
@@ -97,6 +99,9 @@ CLinkStatic::CLinkStatic(const QString& target, QWidget* parent) : QLabel(parent
     // Drawn from the top like a dialog's static text, so the hot area sits where the text is.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setMouseTracking(true);
+    // Reached with Tab like a button, and opened with Enter or Space.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QString::fromStdString(LoadString(ids::IDS_A11Y_LINK_DESC)));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, kLinkColor);
     setPalette(colours);
@@ -189,6 +194,47 @@ void CLinkStatic::mouseReleaseEvent(QMouseEvent* event)
     Open();
 }
 
+namespace {
+
+// Enter, Return or Space without a modifier: what opens a focused link.
+bool IsOpenKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (event.key() == Qt::Key_Return ||
+                                      event.key() == Qt::Key_Enter || event.key() == Qt::Key_Space);
+}
+
+// The focus frame around the link's text, as the style draws it for a focused button.
+void DrawLinkFocus(QWidget& widget, const QRect& around)
+{
+    if (!widget.hasFocus())
+        return;
+    QPainter painter(&widget);
+    QStyleOptionFocusRect option;
+    option.initFrom(&widget);
+    option.rect = around.adjusted(-1, 0, 1, 0) & widget.rect();
+    option.backgroundColor = widget.palette().color(QPalette::Window);
+    widget.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &widget);
+}
+
+}  // namespace
+
+void CLinkStatic::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsOpenKey(*event)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Open();
+}
+
+void CLinkStatic::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    DrawLinkFocus(*this, HotArea());
+}
+
 void CLinkStatic::Open()
 {
     const QString text = TextToOpen();
@@ -211,6 +257,8 @@ CLinkLabel::CLinkLabel(std::uint32_t prefixId, std::uint32_t linkId, std::uint32
 {
     setTextFormat(Qt::PlainText);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QString::fromStdString(LoadString(ids::IDS_A11Y_LINK_DESC)));
     const auto text = [](std::uint32_t id) {
         return id == 0 ? QString() : QString::fromStdString(LoadString(id));
     };
@@ -221,6 +269,8 @@ void CLinkLabel::SetTexts(const QString& prefix, const QString& link, const QStr
                           const QString& target)
 {
     m_whole = prefix + link + suffix;
+    // Drawn by hand: screen readers get the whole text by name.
+    setAccessibleName(m_whole);
     m_linkStart = static_cast<int>(prefix.size());
     m_linkEnd = m_linkStart + static_cast<int>(link.size());
     m_target = target;
@@ -275,6 +325,8 @@ void CLinkLabel::paintEvent(QPaintEvent*)
     painter.drawText(
         QRect(suffixLeft, contents.top(), contents.right() - suffixLeft + 1, contents.height()),
         flags, Suffix());
+    painter.end();
+    DrawLinkFocus(*this, LinkRect());
 }
 
 void CLinkLabel::mouseMoveEvent(QMouseEvent* event)
@@ -306,6 +358,21 @@ void CLinkLabel::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    OpenTarget();
+}
+
+void CLinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsOpenKey(*event)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    OpenTarget();
+}
+
+void CLinkLabel::OpenTarget()
+{
     // Failures to open are not reported for this label.
     if (!m_target.isEmpty())
         OpenLinkAddress(AddressForTarget(m_target));

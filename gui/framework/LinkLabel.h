@@ -23,7 +23,8 @@ bool OpenLinkAddress(const QString& address);
 const QCursor& LinkHandCursor();
 
 // A label whose whole text is a link: blue, underlined while the pointer rests on it, opening
-// the target (or its own text when the target is empty) on a click. The link covers only the
+// the target (or its own text when the target is empty) on a click, or on Enter or Space while
+// it has the keyboard focus. The link covers only the
 // rectangle the text occupies; presses beside it go to the parent (a dialog drags by them).
 class CLinkStatic : public QLabel {
     Q_OBJECT
@@ -50,6 +51,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnHoverTick();
@@ -89,8 +92,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void OpenTarget();
     QString Prefix() const { return m_whole.left(m_linkStart); }
     QString LinkPart() const { return m_whole.mid(m_linkStart, m_linkEnd - m_linkStart); }
     QString Suffix() const { return m_whole.mid(m_linkEnd); }

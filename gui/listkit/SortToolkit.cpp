@@ -391,10 +391,19 @@ void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->save();
     painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setBrush(QColor(160, 160, 160));
-    painter->setPen(QPen(QColor(128, 128, 128), 1));
+    // The colours come from the header's palette, between its button face and its text, so
+    // the arrow shows on light and dark themes alike.
+    const QColor face = palette().color(QPalette::Button);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    auto blend = [&](double t) {
+        return QColor::fromRgbF(face.redF() + (ink.redF() - face.redF()) * t,
+                                face.greenF() + (ink.greenF() - face.greenF()) * t,
+                                face.blueF() + (ink.blueF() - face.blueF()) * t);
+    };
+    painter->setBrush(blend(0.45));
+    painter->setPen(QPen(blend(0.6), 1));
     painter->drawPolygon(tri);
-    painter->setPen(QPen(Qt::white, 1));
+    painter->setPen(QPen(palette().color(QPalette::Light), 1));
     painter->drawLine(tri[0], tri[m_arrow == SortArrow::Down ? 1 : 2]);
     painter->restore();
 }

@@ -3,12 +3,14 @@
 #include "ProcessCommands.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <unordered_map>
 
@@ -326,6 +328,10 @@ void CProcessCommands::OpenPriorityEditor(int row, int column)
     if (!m_priorityEditor) {
         m_priorityEditor = new QComboBox(m_view.viewport());
         m_priorityEditor->setObjectName(QStringLiteral("PriorityEditor"));
+        m_priorityEditor->setAccessibleName(
+            QString::fromStdString(LoadString(ids::IDS_A11Y_PRIORITY_EDITOR)));
+        m_priorityEditor->setAccessibleDescription(
+            QString::fromStdString(LoadString(ids::IDS_A11Y_PRIORITY_EDITOR_DESC)));
         m_priorityEditor->hide();
         for (std::int32_t i = 0; i < m_processes.GetPriorityClassCount(); ++i) {
             const PriorityClassEntry e = m_processes.GetPriorityClassEntry(i);
@@ -335,6 +341,8 @@ void CProcessCommands::OpenPriorityEditor(int row, int column)
         // All the classes show when the list drops down.
         m_priorityEditor->setMaxVisibleItems(m_priorityEditor->count());
         m_priorityEditor->installEventFilter(this);
+        // Esc in the open list closes the whole editor, not just its list.
+        m_priorityEditor->view()->installEventFilter(this);
         connect(m_priorityEditor, &QComboBox::activated, this, &CProcessCommands::OnPriorityChosen);
     }
     m_priorityKey = model.RowAt(row).record.key;
@@ -400,9 +408,22 @@ bool CProcessCommands::SetSelectedPriority(std::uint32_t priorityClass)
 
 bool CProcessCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editor's list exists once events reach it: asking for it earlier would make it.
+    if (m_priorityEditor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        qobject_cast<QAbstractItemView*>(watched) && watched == m_priorityEditor->view()) {
+        m_priorityEditor->hidePopup();
+        m_priorityEditor->hide();
+        // Once the closing list has handed the focus back, it goes on to the process list.
+        QTimer::singleShot(0, &m_view, [this] { m_view.setFocus(Qt::OtherFocusReason); });
+        return true;
+    }
     if (watched == m_priorityEditor) {
+
+        // The focus going into the editor's own open list keeps it (the list takes the keys).
         if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != m_priorityEditor->view()) {
             m_priorityEditor->hide();
         } else if (event->type() == QEvent::KeyPress &&
                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

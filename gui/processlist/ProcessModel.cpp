@@ -274,7 +274,7 @@ void CProcessModel::SetShowAppsOnly(bool on)
     m_showAppsOnly = on;
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                         {Qt::BackgroundRole});
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void CProcessModel::SetMarked(int row, bool marked)
@@ -297,11 +297,17 @@ QVariant CProcessModel::RowData(int row, int column, int role) const
             return m_icons(CellText(row, ColumnIndex(ProcessColumn::ColPath)), rec.key.pid,
                            rec.hasWindow);
         return {};
+    // Every colour comes from the palette, so a dark theme keeps the rows legible: odd rows
+    // on the alternate base, processes with a window on the tooltip colours.
     case Qt::BackgroundRole:
         if (rec.hasWindow && !m_showAppsOnly)
             return QApplication::palette().color(QPalette::ToolTipBase);
         if (row % 2 == 1)
-            return QColor(245, 245, 245);
+            return QApplication::palette().color(QPalette::AlternateBase);
+        return {};
+    case Qt::ForegroundRole:
+        if (rec.hasWindow && !m_showAppsOnly)
+            return QApplication::palette().color(QPalette::ToolTipText);
         return {};
     case kCellIndentRole:
         if (m_tree && column == ColumnIndex(ProcessColumn::ColModule))

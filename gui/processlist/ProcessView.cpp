@@ -92,6 +92,8 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are selected whole: Tab goes on to the next control instead of the next cell.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -429,6 +431,34 @@ void CProcessView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // The menu key and Shift+F10 open the context menu at the current row.
+    if ((event->key() == Qt::Key_Menu && plain) ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    // F2, or Enter on the priority cell, opens the priority editor; Enter elsewhere opens the
+    // process's file menu as a double-click does.
+    const int priorityColumn = ColumnIndex(ProcessColumn::ColProcessPriority);
+    if (row >= 0 && plain &&
+        (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return ||
+         event->key() == Qt::Key_Enter)) {
+        if (event->key() == Qt::Key_F2 || currentIndex().column() == priorityColumn) {
+            if (!isColumnHidden(priorityColumn)) {
+                scrollTo(m_model.index(row, priorityColumn));
+                m_commands.OpenPriorityEditor(row, priorityColumn);
+            }
+        } else {
+            // Under the row, not where the pointer happens to be.
+            ShowShellFileMenu(this, m_model.CellText(row, ColumnIndex(ProcessColumn::ColPath)),
+                              viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft()));
+        }
+        event->accept();
+        return;
+    }
     if (m_model.TreeView() && row >= 0 && event->modifiers() == Qt::NoModifier &&
         (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         const ProcessRowData& rec = m_model.RowAt(row).record;

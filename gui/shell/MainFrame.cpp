@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "CreateProcessDialog.h"
 #include "CustomToolBar.h"
 #include "FilesBar.h"
@@ -124,6 +126,26 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &CMainFrame::OnApplicationStateChanged);
+    NameForAssistiveTechnology();
+}
+
+void CMainFrame::NameForAssistiveTechnology()
+{
+    const auto name = [](QWidget* w, std::uint32_t nameId, std::uint32_t descriptionId) {
+        w->setAccessibleName(QString::fromStdString(LoadString(nameId)));
+        w->setAccessibleDescription(QString::fromStdString(LoadString(descriptionId)));
+    };
+    name(m_view, ids::IDS_A11Y_PROCESS_LIST, ids::IDS_A11Y_PROCESS_LIST_DESC);
+    name(m_filter, ids::IDS_A11Y_FILTER, ids::IDS_A11Y_FILTER_DESC);
+    name(m_threadsBar, ids::IDS_THREADS_TITLE, ids::IDS_A11Y_THREADS_DESC);
+    name(m_threadsBar->List(), ids::IDS_THREADS_TITLE, ids::IDS_A11Y_THREADS_DESC);
+    name(m_modulesBar, ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
+    name(m_modulesBar->List(), ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
+    name(m_filesBar, ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    name(m_filesBar->List(), ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    name(m_toolBar, ids::IDS_A11Y_TOOLBAR, ids::IDS_A11Y_TOOLBAR_DESC);
+    name(statusBar(), ids::IDS_A11Y_STATUS_BAR, ids::IDS_A11Y_STATUS_BAR_DESC);
+    name(m_count, ids::IDS_A11Y_COUNT, ids::IDS_A11Y_COUNT_DESC);
 }
 
 CMainFrame::~CMainFrame()
@@ -172,6 +194,31 @@ void CMainFrame::CreateBars()
             if (bar->isVisible())
                 bar->OnProcessSelected(m_view, 1, pid);
     });
+}
+
+void CMainFrame::MoveFocusToPane(bool forward)
+{
+    // The panes: the filter field, the process list and each visible bar's list, top to
+    // bottom and left to right as they are on the screen.
+    std::vector<QWidget*> panes{m_filter, m_view};
+    for (CListBar* bar : Bars())
+        if (bar->List()->isVisible())
+            panes.push_back(bar->List());
+    std::erase_if(panes, [](const QWidget* w) { return !w->isVisible(); });
+    if (panes.empty())
+        return;
+    std::stable_sort(panes.begin(), panes.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->mapToGlobal(QPoint(0, 0)), pb = b->mapToGlobal(QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const QWidget* focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(panes.size()); ++i)
+        if (focus && (focus == panes[i] || panes[i]->isAncestorOf(focus)))
+            at = i;
+    const int count = static_cast<int>(panes.size());
+    const int next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    panes[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void CMainFrame::ToggleBar(QDockWidget* bar)
@@ -343,6 +390,8 @@ bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_VIEW_TOOLBAR: ui.SetCheck(m_toolBar->isVisible()); return true;
     case cmd::ID_CUSTOMIZE_TOOLBAR: ui.Enable(m_toolBar->isVisible()); return true;
     case cmd::ID_RESTORE: return true;
+    case cmd::ID_NEXT_PANE:
+    case cmd::ID_PREV_PANE: return true;
     case cmd::ID_VIEW_STATUS_BAR: ui.SetCheck(statusBar()->isVisible()); return true;
     case cmd::ID_SEND_EMAIL:
     case cmd::ID_SUPPORT:
@@ -371,6 +420,8 @@ void CMainFrame::RunCommand(cmd::Id id)
     case cmd::ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); break;
     case cmd::ID_CUSTOMIZE_TOOLBAR: m_toolBar->Customize(); break;
     case cmd::ID_RESTORE: m_tray->RemoveFromTray(); break;
+    case cmd::ID_NEXT_PANE: MoveFocusToPane(true); break;
+    case cmd::ID_PREV_PANE: MoveFocusToPane(false); break;
     case cmd::ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
     case cmd::ID_SEND_EMAIL:
         OpenAddress(QString::fromStdString(

@@ -78,6 +78,10 @@ private:
     void ToggleBar(QDockWidget* bar);
     // The detail bars in the order the route offers them commands.
     std::vector<CListBar*> Bars() const;
+    // F6 and Ctrl+Tab: the focus to the next (or previous) pane in screen order.
+    void MoveFocusToPane(bool forward);
+    // Accessible names and descriptions of the panes, read by screen readers.
+    void NameForAssistiveTechnology();
 
     CKesDoc& m_document;
     CCommandTarget& m_application;

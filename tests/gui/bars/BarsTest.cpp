@@ -605,6 +605,13 @@ TEST(ModulesBarTest, AllModulesListsEachOnceAndSettlingMarksItsProcesses)
             QStringLiteral("/usr/lib/libonly200.so"))
             row = r;
     ASSERT_GE(row, 0);
+    // Another process's module is drawn in the palette's disabled text colour; odd rows lie on
+    // the alternate base.
+    EXPECT_EQ(bar.Model().index(row, 1).data(Qt::ForegroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    ASSERT_GE(bar.Model().rowCount(), 2);
+    EXPECT_EQ(bar.Model().index(1, 1).data(Qt::BackgroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::AlternateBase));
     bar.List()->selectionModel()->setCurrentIndex(
         bar.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(marked.isEmpty());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -228,6 +230,72 @@ TEST_F(ProcessActsTest, SendSignalTermEndsTheChildAfterOneConfirmation)
     EXPECT_TRUE(WaitFor([&] { return Gone(child.pid()); }));
     view->Refill();
     EXPECT_LT(RowOfPid(*view, child.pid()), 0);
+}
+
+// The nice value of a process, from its stat (field 19).
+int NiceOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    return std::stoi(field);
+}
+
+// Where the keys go: the open list of a drop-down, else the focused widget.
+QWidget* KeyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// From the keyboard alone: F2 opens the priority editor over the selected process and Esc
+// closes it without a change; Enter on the priority cell opens it too, the arrows go to Idle
+// and Enter sets it (nice 16 on Linux).
+TEST_F(ProcessActsTest, TheKeyboardOpensThePriorityEditorAndSetsIdle)
+{
+    TestChild child;
+    const int niceBefore = NiceOf(child.pid());
+    ASSERT_LT(niceBefore, 16);
+    SelectPids(*view, {child.pid()});
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto editor = [&] { return view->findChild<QComboBox*>(QStringLiteral("PriorityEditor")); };
+
+    QTest::keyClick(KeyTarget(), Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->isVisible());
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(KeyTarget(), Qt::Key_Down);
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The list keeps the window's focus (the window itself comes back active as the closed
+    // list's window goes).
+    EXPECT_EQ(view->focusWidget(), view.get());
+    EXPECT_EQ(NiceOf(child.pid()), niceBefore);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+
+    const int row = RowOfPid(*view, child.pid());
+    view->selectionModel()->setCurrentIndex(
+        view->Model().index(row, ColumnIndex(ProcessColumn::ColProcessPriority)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(editor()->isVisible());
+    QAbstractItemView* list = editor()->view();
+    for (int i = 0; i < editor()->count() && list->currentIndex().data().toString() != "Idle"; ++i)
+        QTest::keyClick(KeyTarget(), Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().data().toString(), QStringLiteral("Idle"));
+    QTest::keyClick(KeyTarget(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return NiceOf(child.pid()) == 16; }));
+    EXPECT_FALSE(editor()->isVisible());
 }
 
 // Suspend Process stops the child (state T) and Resume Process lets it run again.

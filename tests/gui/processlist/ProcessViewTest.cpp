@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 
 #include "ColumnChooser.h"
@@ -30,6 +31,7 @@
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"
+#include "TestPalettes.h"
 #include "TestChild.h"
 #include "ThreadsBar.h"
 #include "res/MenuTables.h"
@@ -480,12 +482,15 @@ TEST_F(ProcessViewTest, ColoursStripesAndMarks)
     windows.owners = {30};  // bravo has a window
     view->InitialUpdate();
     CProcessModel& m = view->Model();
-    const QColor stripe(245, 245, 245);
+    const QColor stripe = QApplication::palette().color(QPalette::AlternateBase);
     const QColor tip = QApplication::palette().color(QPalette::ToolTipBase);
     auto bg = [&](int row) { return m.index(row, 0).data(Qt::BackgroundRole); };
     EXPECT_FALSE(bg(0).isValid());          // alpha: even row
     EXPECT_EQ(bg(1).value<QColor>(), tip);  // bravo: odd row, but windowed
-    EXPECT_FALSE(bg(2).isValid());          // charlie: even
+    EXPECT_EQ(m.index(1, 0).data(Qt::ForegroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::ToolTipText));
+    EXPECT_FALSE(m.index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(bg(2).isValid());  // charlie: even
     m.SetMarked(2, true);
     EXPECT_TRUE(m.index(2, 3).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(m.index(1, 3).data(Qt::FontRole).isValid());
@@ -503,6 +508,55 @@ TEST_F(ProcessViewTest, ColoursStripesAndMarks)
     EXPECT_EQ(bg(1).value<QColor>(), stripe);
     EXPECT_FALSE(bg(0).isValid());
     view->RunCommand(cmd::ID_SHOW_APPS_ONLY);
+}
+
+// Under a dark palette every row the user sees stays legible: the text of an even row, of a
+// striped odd row and of a process with a window stands out from its background (WCAG AA).
+TEST_F(ProcessViewTest, RowsStayLegibleUnderADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(DarkFusionPalette());
+    proc.Add(40, "delta", 1, 400);
+    windows.owners = {30};  // bravo has a window
+    view->InitialUpdate();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+    view->clearSelection();
+    view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    QApplication::processEvents();
+    ASSERT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)),
+              (V{"alpha", "bravo", "charlie", "delta"}));
+    const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    // The most frequent pixel of a cell is its background.
+    auto background = [&](const QRect& cell) {
+        std::map<QRgb, int> counts;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    const int column = ColumnIndex(ProcessColumn::ColThreadsCount);
+    for (const auto& [row, what] : std::vector<std::pair<int, const char*>>{
+             {0, "even row"}, {1, "windowed row"}, {3, "odd row"}}) {
+        const QRect r = view->visualRect(view->Model().index(row, column));
+        ASSERT_FALSE(r.isEmpty()) << what;
+        const QRect cell(QPoint(int(r.left() * ratio), int(r.top() * ratio)),
+                         QPoint(int(r.right() * ratio), int(r.bottom() * ratio)));
+        const QRgb ground = background(cell.adjusted(1, 1, -1, -1));
+        EXPECT_GE(MaxContrast(shot, cell.adjusted(1, 1, -1, -1), ground), 4.5) << what;
+        if (row == 3) {  // the stripe differs from the plain base
+            EXPECT_NE(
+                ground,
+                background(view->visualRect(view->Model().index(2, column)).adjusted(1, 1, -1, -1)))
+                << what;
+        }
+    }
+    view->hide();
+    QApplication::setPalette(before);
 }
 
 TEST_F(ProcessViewTest, SelectionSettlesBeforeTheBarsAreTold)
