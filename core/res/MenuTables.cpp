@@ -65,7 +65,7 @@ std::map<std::uint32_t, Menu> BuildMenus()
             C(ID_AUTO_RESIZE, "Auto Resize"), P("Update Timeout", RateItems(false)), S(),
             C(ID_VIEW_TOOLBAR, "&Toolbar"), C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"),
             C(ID_VIEW_STATUS_BAR, "&Status Bar"), S(), C(ID_GRID_LINES, "Grid Lines"),
-            C(ID_SHOW_APPS_ONLY, "Show Applications Only"), C(ID_TREE_VIEW, "&Tree View")}),
+            C(ID_SHOW_APPS_ONLY, "Show Applications Only"), C(ID_TREE_VIEW, "T&ree View")}),
          P("&Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
                       C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
                       C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
