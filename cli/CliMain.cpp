@@ -305,10 +305,10 @@ bool ParseColumnList(const std::string& list, std::vector<ProcessColumn>& out, s
     }
 }
 
-std::vector<ProcessColumn> SeedProcessColumns()
+std::vector<ProcessColumn> ClassicProcessColumns()
 {
     std::vector<ProcessColumn> columns;
-    for (int i = 0; i < kSeedProcessColumnCount; ++i)
+    for (int i = 0; i < kClassicProcessColumnCount; ++i)
         columns.push_back(static_cast<ProcessColumn>(i));
     return columns;
 }
@@ -341,7 +341,7 @@ int Processes(int argc, char** argv)
 {
     bool withPid = false;
     ListFormat format = ListFormat::Text;
-    std::vector<ProcessColumn> columns = SeedProcessColumns();
+    std::vector<ProcessColumn> columns = ClassicProcessColumns();
     for (int i = 0; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(kProcessesHelp, stdout);
@@ -378,8 +378,8 @@ int Processes(int argc, char** argv)
     ListTable table;
     table.columns = ProcessListColumns(columns, withPid);
     CProcessEnum& processes = GetProcessEnum();
-    processes.SetReadCommandLines(std::find(columns.begin(), columns.end(),
-                                            ProcessColumn::ColCommandLine) != columns.end());
+    processes.SetReadCommandLines(
+        std::find(columns.begin(), columns.end(), ProcessColumn::ColCommandLine) != columns.end());
     // A CPU share needs two snapshots: a first one is the base of the one listed, at least
     // kCpuSampleMs later.
     const bool wantsCpu =
@@ -716,7 +716,7 @@ int FindModule(int argc, char** argv)
     }
     if (pattern == nullptr)
         return Usage("find-module: no template given", kFindModuleHelp);
-    const std::vector<ProcessColumn> columns = SeedProcessColumns();
+    const std::vector<ProcessColumn> columns = ClassicProcessColumns();
     // The maps of every process are searched (on threads of their own) while the snapshot
     // reads the processes; a process counts when both saw it.
     CProcessEnum& processes = GetProcessEnum();

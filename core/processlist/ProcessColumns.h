@@ -21,18 +21,18 @@ enum class ProcessColumn : int {
     ColThreadBasePriority,
     ColReferences,
     ColState,
-    ColPid,            // "PID"
-    ColUser,           // "User"
-    ColCpu,            // "CPU %"
-    ColMemory,         // "Memory"  (resident set, "12.3 MiB"; exact bytes in the tip)
-    ColVirtual,        // "Virtual" (virtual size, same units)
-    ColCommandLine,    // "Command Line"
-    ColStarted,        // "Started"
-    ColProcessState,   // "Process State" ("Running", "Sleeping", "Disk Sleep", "Stopped", "Zombie", "Idle", "Traced")
+    ColPid,          // "PID"
+    ColUser,         // "User"
+    ColCpu,          // "CPU %"
+    ColMemory,       // "Memory"  (resident set, "12.3 MiB"; exact bytes in the tip)
+    ColVirtual,      // "Virtual" (virtual size, same units)
+    ColCommandLine,  // "Command Line"
+    ColStarted,      // "Started"
+    ColProcessState,  // "Process State" ("Running", "Sleeping", "Disk Sleep", "Stopped", "Zombie", "Idle", "Traced")
     ProcessColumnCount
 };
-// The seed's columns: the default of the CLI, and the saved-list format of the seed.
-inline constexpr int kSeedProcessColumnCount = 8;
+// The classic eight columns: the CLI's default, and the columns of the classic saved list.
+inline constexpr int kClassicProcessColumnCount = 8;
 
 // The model column index of a column id.
 constexpr int ColumnIndex(ProcessColumn column)

@@ -140,7 +140,8 @@ CProcessView::~CProcessView()
 std::uint32_t CProcessView::DefaultHiddenColumns()
 {
     std::uint32_t mask = 0;
-    for (int c = kSeedProcessColumnCount; c < ColumnIndex(ProcessColumn::ProcessColumnCount); ++c)
+    for (int c = kClassicProcessColumnCount; c < ColumnIndex(ProcessColumn::ProcessColumnCount);
+         ++c)
         if (c != ColumnIndex(ProcessColumn::ColPid))
             mask |= std::uint32_t{1} << c;
     return mask;

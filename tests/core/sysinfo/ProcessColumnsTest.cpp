@@ -114,7 +114,7 @@ TEST(ProcessColumnNames, EveryColumnHasANameThatFindsIt)
     ProcessColumn none{};
     for (const char* bad : {"", "PID", "Pid", "cpu%", "command line", "process_state"})
         EXPECT_FALSE(FindProcessColumn(bad, none)) << bad;
-    EXPECT_EQ(kSeedProcessColumnCount, 8);
+    EXPECT_EQ(kClassicProcessColumnCount, 8);
 }
 
 TEST(ProcessSortValues, SizesSharesAndTimesSortByValue)
@@ -136,7 +136,7 @@ TEST(ProcessSortValues, SizesSharesAndTimesSortByValue)
               *ProcessSortValue(idle, ProcessColumn::ColCpu));
     EXPECT_LT(*ProcessSortValue(small, ProcessColumn::ColStarted),
               *ProcessSortValue(large, ProcessColumn::ColStarted));
-    // The seed's columns and the plain numbers sort by their texts as before.
+    // The classic columns and the plain numbers sort by their texts as before.
     for (ProcessColumn c : {ProcessColumn::ColModule, ProcessColumn::ColParentProcess,
                             ProcessColumn::ColState, ProcessColumn::ColPid})
         EXPECT_FALSE(ProcessSortValue(small, c).has_value());

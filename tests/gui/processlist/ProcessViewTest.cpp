@@ -698,11 +698,11 @@ TEST_F(ProcessViewTest, ColumnChooserShowsHidesAndSurvivesARestart)
     const int pid = ColumnIndex(ProcessColumn::ColPid);
     const int cpu = ColumnIndex(ProcessColumn::ColCpu);
     const int path = ColumnIndex(ProcessColumn::ColPath);
-    // The default: the seed's eight and the PID.
-    std::vector<int> seedAndPid(kSeedProcessColumnCount + 1);
-    std::iota(seedAndPid.begin(), seedAndPid.end(), 0);
-    EXPECT_EQ(ShownColumns(*h), seedAndPid);
-    EXPECT_EQ(VisibleListColumns(*view), seedAndPid);
+    // The default: the classic eight and the PID.
+    std::vector<int> classicAndPid(kClassicProcessColumnCount + 1);
+    std::iota(classicAndPid.begin(), classicAndPid.end(), 0);
+    EXPECT_EQ(ShownColumns(*h), classicAndPid);
+    EXPECT_EQ(VisibleListColumns(*view), classicAndPid);
 
     // The menu lists every column, checked while shown.
     std::unique_ptr<QMenu> menu(view->BuildColumnMenu());

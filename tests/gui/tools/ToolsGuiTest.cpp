@@ -515,19 +515,19 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
                "Sleeping"};
     CProcessModel model;
     model.Refresh({p}, -1);
-    // The seed's columns: those the row has cells for.
-    std::vector<int> seed(kSeedProcessColumnCount);
-    std::iota(seed.begin(), seed.end(), 0);
+    // The classic columns: those the row has cells for.
+    std::vector<int> classic(kClassicProcessColumnCount);
+    std::iota(classic.begin(), classic.end(), 0);
     const QByteArray row = "a\\tb\\nc\t/opt/x\\xff\\\\y/\\x1b[2J\xc3\xa9\t1\t1\tNormal (32)\t8\t0\t"
                            "Not Defined\t\r\n";
-    const QByteArray bytes = ListExportBytes(model, seed);
+    const QByteArray bytes = ListExportBytes(model, classic);
     EXPECT_TRUE(bytes.endsWith("\r\n" + row)) << bytes.toStdString();
     EXPECT_EQ(bytes.count('\n'), 3);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     QString error;
-    ASSERT_TRUE(WriteListFile(model, seed, path, &error));
+    ASSERT_TRUE(WriteListFile(model, classic, path, &error));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
@@ -535,9 +535,9 @@ TEST(ListExport, ControlsAndInvalidBytesOfNamesAreEscapedInSavedAndCopiedLists)
     // Copy: a cell alone, and the selected row (of the columns the list shows).
     QTableView view;
     view.setModel(&model);
-    for (int c = kSeedProcessColumnCount; c < model.columnCount(); ++c)
+    for (int c = kClassicProcessColumnCount; c < model.columnCount(); ++c)
         view.horizontalHeader()->hideSection(c);
-    EXPECT_EQ(VisibleListColumns(view), seed);
+    EXPECT_EQ(VisibleListColumns(view), classic);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(600, 200);
     view.show();

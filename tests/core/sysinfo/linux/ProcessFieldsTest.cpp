@@ -86,7 +86,7 @@ TEST(ProcessFields, FixtureCells)
     EXPECT_EQ(Cell(all.at(11), ProcessColumn::ColCommandLine), "");
     EXPECT_EQ(Cell(all.at(14), ProcessColumn::ColCommandLine), "");
     EXPECT_EQ(Cell(all.at(14), ProcessColumn::ColMemory), "0 B");
-    // The seed's columns are unchanged in front.
+    // The classic columns are unchanged in front.
     EXPECT_EQ(Cell(prog, ProcessColumn::ColModule), "prog");
     EXPECT_EQ(Cell(prog, ProcessColumn::ColParentProcess), "1");
 }
