@@ -151,16 +151,21 @@ bool CLinuxProcessControl::EndProcess(const ProcessKey& process, bool polite,
     return polite ? RequestClose(process, waitSeconds) : TerminateAndWait(process, waitSeconds);
 }
 
+int CLinuxProcessControl::OpenSignallable(const ProcessKey& process, ProcStat& stat)
+{
+    UniqueFd processFd(OpenProcess(process, &stat));
+    if (!processFd || !CanStillEnd(stat))
+        return -1;
+    return processFd.release();
+}
+
 bool CLinuxProcessControl::TerminateAndWait(const ProcessKey& process, std::int32_t waitSeconds)
 {
     ProcStat st;
-    const UniqueFd processFd(OpenProcess(process, &st));
+    const UniqueFd processFd(OpenSignallable(process, st));
     if (!processFd)
         return false;
     const int fd = processFd.get();
-    // The kernel accepts a SIGKILL to a kernel thread or a zombie and does nothing with it.
-    if (!CanStillEnd(st))
-        return false;
     // A refused signal is a failure even without a wait: the caller must not report a process
     // it could not touch as ended.
     if (PidfdSendSignal(fd, SIGKILL) != 0)
@@ -202,12 +207,8 @@ bool CLinuxProcessControl::SendProcessSignal(const ProcessKey& process, int sign
         return false;
     }
     ProcStat st;
-    const UniqueFd processFd(OpenProcess(process, &st));
+    const UniqueFd processFd(OpenSignallable(process, st));
     if (!processFd)
-        return false;
-    // The kernel takes any signal for a kernel thread or a zombie and does nothing with it;
-    // reporting that as done would be false.
-    if (!CanStillEnd(st))
         return false;
     return PidfdSendSignal(processFd.get(), signal) == 0;
 }
@@ -216,12 +217,10 @@ bool CLinuxProcessControl::AskProcessToExit(const ProcessKey& process,
                                             std::int32_t killAfterSeconds, std::int32_t waitSeconds)
 {
     ProcStat st;
-    const UniqueFd processFd(OpenProcess(process, &st));
+    const UniqueFd processFd(OpenSignallable(process, st));
     if (!processFd)
         return false;
     const int fd = processFd.get();
-    if (!CanStillEnd(st))
-        return false;
     if (PidfdSendSignal(fd, SIGTERM) != 0)
         return false;
     // A stopped process keeps a SIGTERM pending until it runs again: it is continued so that

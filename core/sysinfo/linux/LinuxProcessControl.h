@@ -33,6 +33,11 @@ public:
     int OpenProcess(const ProcessKey& process, ProcStat* stat = nullptr);
 
 private:
+    // The pidfd of a process that a signal can still reach and end, or -1 with errno ESRCH
+    // (gone or replaced), EALREADY (a zombie) or ENOTSUP (a kernel thread): the kernel takes any
+    // signal for the last two and does nothing with it, so reporting that as done would be false.
+    int OpenSignallable(const ProcessKey& process, ProcStat& stat);
+
     std::string m_procRoot;
     CWindowServices& m_windows;
 };
