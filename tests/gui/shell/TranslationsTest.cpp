@@ -115,8 +115,8 @@ TEST_F(TranslationsFixture, LocaleWithoutTranslationStaysEnglish)
     ASSERT_GE(file.size(), 2);
     EXPECT_EQ(file[0].toStdString(), "&File");
     EXPECT_EQ(file[1].toStdString(), "Refresh\tCtrl+N");
-    EXPECT_EQ(frame->findChild<CProcessFilterEdit*>()->placeholderText(),
-              QStringLiteral("Filter (Ctrl+L)"));
+    EXPECT_EQ(frame->findChild<CProcessFilterEdit*>()->placeholderText().toStdString(),
+              "Filter (Ctrl+L)");
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Ready");
 }
 
