@@ -17,6 +17,8 @@ struct Entry {
     const char* text;
 };
 
+// The texts of the user's language are marked for the translation template; the names and
+// addresses (and the document template built from them) are the same in every language.
 constexpr Entry kStrings[] = {
     {ids::IDS_MAIN_DOC_TEMPLATE,
      "Kestrum 5.25 - " KES_SITE_ADDRESS "\n\nKestr\n\n\nKestrum50.Document\nKestr Document"},
