@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
@@ -128,6 +129,17 @@ TEST_F(TranslationsFixture, GermanThenEnglishAgain)
     EXPECT_FALSE(InstallTranslations({QStringLiteral(KES_TEST_TRANSLATIONS_DIR)}));
     EXPECT_EQ(LoadString(ids::IDS_FILTER_PLACEHOLDER), "Filter (Ctrl+L)");
     EXPECT_EQ(TranslatedMenuText("&File").toStdString(), "&File");
+}
+
+TEST(TranslationFolders, BesideTheProgramThenItsInstalledDataFolder)
+{
+    const QDir exe(QCoreApplication::applicationDirPath());
+    const QStringList folders = TranslationFolders();
+    ASSERT_GE(folders.size(), 2);
+    EXPECT_EQ(folders[0].toStdString(), exe.filePath(QStringLiteral("translations")).toStdString());
+    EXPECT_EQ(folders[1].toStdString(),
+              QDir::cleanPath(exe.filePath(QStringLiteral("../share/kestrum/translations")))
+                  .toStdString());
 }
 
 // The template: every context with its source texts.
