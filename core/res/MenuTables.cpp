@@ -2,6 +2,8 @@
 // The menus, accelerators and toolbar buttons as tables, and the update-rate intervals.
 #include "res/MenuTables.h"
 
+#include "res/StringTable.h"
+
 #include <map>
 #include <string_view>
 
@@ -24,27 +26,34 @@ MenuItem P(const char* text, std::vector<MenuItem> items)
 
 std::vector<MenuItem> RateItems(bool lowerCaseBelow)
 {
-    return {C(ID_RATE_HIGHEST, "Highest"), C(ID_RATE_ABOVE_NORMAL, "Above Normal"),
-            C(ID_RATE_NORMAL, "Normal"),
-            C(ID_RATE_BELOW_NORMAL, lowerCaseBelow ? "Below normal" : "Below Normal"),
-            C(ID_RATE_LOWEST, "Lowest")};
+    return {C(ID_RATE_HIGHEST, KES_TRANSLATE_NOOP("Menus", "Highest")),
+            C(ID_RATE_ABOVE_NORMAL, KES_TRANSLATE_NOOP("Menus", "Above Normal")),
+            C(ID_RATE_NORMAL, KES_TRANSLATE_NOOP("Menus", "Normal")),
+            C(ID_RATE_BELOW_NORMAL, lowerCaseBelow ? KES_TRANSLATE_NOOP("Menus", "Below normal")
+                                                   : KES_TRANSLATE_NOOP("Menus", "Below Normal")),
+            C(ID_RATE_LOWEST, KES_TRANSLATE_NOOP("Menus", "Lowest"))};
 }
 
 // The Send Signal submenu: each offered signal with its number.
 std::vector<MenuItem> SignalItems()
 {
-    return {C(ID_SIGNAL_TERM, "&TERM (15)"), C(ID_SIGNAL_HUP, "&HUP (1)"),
-            C(ID_SIGNAL_INT, "&INT (2)"),    C(ID_SIGNAL_QUIT, "&QUIT (3)"),
-            C(ID_SIGNAL_USR1, "USR&1 (10)"), C(ID_SIGNAL_USR2, "USR&2 (12)"),
-            C(ID_SIGNAL_STOP, "&STOP (19)"), C(ID_SIGNAL_CONT, "&CONT (18)"),
-            C(ID_SIGNAL_KILL, "&KILL (9)")};
+    return {C(ID_SIGNAL_TERM, KES_TRANSLATE_NOOP("Menus", "&TERM (15)")),
+            C(ID_SIGNAL_HUP, KES_TRANSLATE_NOOP("Menus", "&HUP (1)")),
+            C(ID_SIGNAL_INT, KES_TRANSLATE_NOOP("Menus", "&INT (2)")),
+            C(ID_SIGNAL_QUIT, KES_TRANSLATE_NOOP("Menus", "&QUIT (3)")),
+            C(ID_SIGNAL_USR1, KES_TRANSLATE_NOOP("Menus", "USR&1 (10)")),
+            C(ID_SIGNAL_USR2, KES_TRANSLATE_NOOP("Menus", "USR&2 (12)")),
+            C(ID_SIGNAL_STOP, KES_TRANSLATE_NOOP("Menus", "&STOP (19)")),
+            C(ID_SIGNAL_CONT, KES_TRANSLATE_NOOP("Menus", "&CONT (18)")),
+            C(ID_SIGNAL_KILL, KES_TRANSLATE_NOOP("Menus", "&KILL (9)"))};
 }
 
 // The acts on the selected processes besides Kill and Notify.
 std::vector<MenuItem> ProcessActItems()
 {
-    return {P("Send Si&gnal", SignalItems()), C(ID_SUSPEND_PROCESS, "S&uspend Process"),
-            C(ID_RESUME_PROCESS, "Resu&me Process")};
+    return {P(KES_TRANSLATE_NOOP("Menus", "Send Si&gnal"), SignalItems()),
+            C(ID_SUSPEND_PROCESS, KES_TRANSLATE_NOOP("Menus", "S&uspend Process")),
+            C(ID_RESUME_PROCESS, KES_TRANSLATE_NOOP("Menus", "Resu&me Process"))};
 }
 
 std::map<std::uint32_t, Menu> BuildMenus()
@@ -52,26 +61,43 @@ std::map<std::uint32_t, Menu> BuildMenus()
     std::map<std::uint32_t, Menu> m;
     m[128] = {
         128,
-        {P("&File",
-           {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), C(ID_KILL, "Kill…\tDel"), S(),
-            C(ID_FILE_OPEN, "&Create Process…\tCtrl+O"), C(ID_FILE_SAVE, "&Save…\tCtrl+S"), S(),
-            C(ID_FILE_PRINT, "&Print…\tCtrl+P"), C(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
-            C(ID_FILE_PRINT_SETUP, "P&rint Setup…"), S(), C(ID_PROPERTIES, "Properties…"), S(),
-            C(ID_FILE_MRU_FILE1, "Recent File", true), S(), C(ID_APP_EXIT, "E&xit")}),
-         P("&Edit", {C(ID_EDIT_COPY, "Copy\tCtrl+C"), S(), C(ID_FILTER, "&Filter\tCtrl+L")}),
-         P("&View",
-           {C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads"),
-            C(ID_VIEW_FILES, "&Files"), S(), C(ID_AUTO_UPDATE, "Auto Update"),
-            C(ID_AUTO_RESIZE, "Auto Resize"), P("Update Timeout", RateItems(false)), S(),
-            C(ID_VIEW_TOOLBAR, "&Toolbar"), C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"),
-            C(ID_VIEW_STATUS_BAR, "&Status Bar"), S(), C(ID_GRID_LINES, "Grid Lines"),
-            C(ID_SHOW_APPS_ONLY, "Show Applications Only"), C(ID_TREE_VIEW, "T&ree View")}),
-         P("&Tools", {C(ID_FIND_MODULE, "Find Module…\tCtrl+F"),
-                      C(ID_EXTERNAL_VIEWERS, "Configure External Viewers…"),
-                      C(ID_CUSTOMIZE_KEYBOARD, "Customize Keyboard…")}),
-         P("&Help", {C(ID_ON_INTERNET, "Kestrum On Internet"), S(), C(ID_SEND_EMAIL, "Send Email…"),
-                     C(ID_SUPPORT, "Support"), C(ID_FORUM, "Forum"), S(),
-                     C(ID_APP_ABOUT, "&About Kestrum…\tCtrl+F1")})}};
+        {P(KES_TRANSLATE_NOOP("Menus", "&File"),
+           {C(ID_REFRESH, KES_TRANSLATE_NOOP("Menus", "Refresh\tCtrl+N")), S(),
+            C(ID_KILL, KES_TRANSLATE_NOOP("Menus", "Kill…\tDel")), S(),
+            C(ID_FILE_OPEN, KES_TRANSLATE_NOOP("Menus", "&Create Process…\tCtrl+O")),
+            C(ID_FILE_SAVE, KES_TRANSLATE_NOOP("Menus", "&Save…\tCtrl+S")), S(),
+            C(ID_FILE_PRINT, KES_TRANSLATE_NOOP("Menus", "&Print…\tCtrl+P")),
+            C(ID_FILE_PRINT_PREVIEW, KES_TRANSLATE_NOOP("Menus", "Print Pre&view")),
+            C(ID_FILE_PRINT_SETUP, KES_TRANSLATE_NOOP("Menus", "P&rint Setup…")), S(),
+            C(ID_PROPERTIES, KES_TRANSLATE_NOOP("Menus", "Properties…")), S(),
+            C(ID_FILE_MRU_FILE1, KES_TRANSLATE_NOOP("Menus", "Recent File"), true), S(),
+            C(ID_APP_EXIT, KES_TRANSLATE_NOOP("Menus", "E&xit"))}),
+         P(KES_TRANSLATE_NOOP("Menus", "&Edit"),
+           {C(ID_EDIT_COPY, KES_TRANSLATE_NOOP("Menus", "Copy\tCtrl+C")), S(),
+            C(ID_FILTER, KES_TRANSLATE_NOOP("Menus", "&Filter\tCtrl+L"))}),
+         P(KES_TRANSLATE_NOOP("Menus", "&View"),
+           {C(ID_VIEW_MODULES, KES_TRANSLATE_NOOP("Menus", "Modules")),
+            C(ID_VIEW_THREADS, KES_TRANSLATE_NOOP("Menus", "Threads")),
+            C(ID_VIEW_FILES, KES_TRANSLATE_NOOP("Menus", "&Files")), S(),
+            C(ID_AUTO_UPDATE, KES_TRANSLATE_NOOP("Menus", "Auto Update")),
+            C(ID_AUTO_RESIZE, KES_TRANSLATE_NOOP("Menus", "Auto Resize")),
+            P(KES_TRANSLATE_NOOP("Menus", "Update Timeout"), RateItems(false)), S(),
+            C(ID_VIEW_TOOLBAR, KES_TRANSLATE_NOOP("Menus", "&Toolbar")),
+            C(ID_CUSTOMIZE_TOOLBAR, KES_TRANSLATE_NOOP("Menus", "Customize Toolbar…")),
+            C(ID_VIEW_STATUS_BAR, KES_TRANSLATE_NOOP("Menus", "&Status Bar")), S(),
+            C(ID_GRID_LINES, KES_TRANSLATE_NOOP("Menus", "Grid Lines")),
+            C(ID_SHOW_APPS_ONLY, KES_TRANSLATE_NOOP("Menus", "Show Applications Only")),
+            C(ID_TREE_VIEW, KES_TRANSLATE_NOOP("Menus", "T&ree View"))}),
+         P(KES_TRANSLATE_NOOP("Menus", "&Tools"),
+           {C(ID_FIND_MODULE, KES_TRANSLATE_NOOP("Menus", "Find Module…\tCtrl+F")),
+            C(ID_EXTERNAL_VIEWERS, KES_TRANSLATE_NOOP("Menus", "Configure External Viewers…")),
+            C(ID_CUSTOMIZE_KEYBOARD, KES_TRANSLATE_NOOP("Menus", "Customize Keyboard…"))}),
+         P(KES_TRANSLATE_NOOP("Menus", "&Help"),
+           {C(ID_ON_INTERNET, KES_TRANSLATE_NOOP("Menus", "Kestrum On Internet")), S(),
+            C(ID_SEND_EMAIL, KES_TRANSLATE_NOOP("Menus", "Send Email…")),
+            C(ID_SUPPORT, KES_TRANSLATE_NOOP("Menus", "Support")),
+            C(ID_FORUM, KES_TRANSLATE_NOOP("Menus", "Forum")), S(),
+            C(ID_APP_ABOUT, KES_TRANSLATE_NOOP("Menus", "&About Kestrum…\tCtrl+F1"))})}};
     // The Edit menu: the acts on the selected processes below Copy.
     for (MenuItem& popup : m[128].popups) {
         if (std::string_view(popup.text) != "&Edit")
@@ -80,40 +106,53 @@ std::map<std::uint32_t, Menu> BuildMenus()
         for (MenuItem& item : ProcessActItems())
             popup.items.push_back(std::move(item));
     }
-    m[136] = {136, {P("", {C(ID_APP_EXIT, "E&xit"), S(), C(ID_RESTORE, "Restore")})}};
+    m[136] = {136,
+              {P("", {C(ID_APP_EXIT, KES_TRANSLATE_NOOP("Menus", "E&xit")), S(),
+                      C(ID_RESTORE, KES_TRANSLATE_NOOP("Menus", "Restore"))})}};
     m[137] = {137, {P("", [] {
-                  std::vector<MenuItem> items{C(ID_REFRESH, "Refresh\tCtrl+N"),
-                                              C(ID_PROPERTIES, "Properties…"), S(),
-                                              C(ID_NOTIFY, "Notify"), C(ID_KILL, "Kill…\tDel")};
+                  std::vector<MenuItem> items{
+                      C(ID_REFRESH, KES_TRANSLATE_NOOP("Menus", "Refresh\tCtrl+N")),
+                      C(ID_PROPERTIES, KES_TRANSLATE_NOOP("Menus", "Properties…")), S(),
+                      C(ID_NOTIFY, KES_TRANSLATE_NOOP("Menus", "Notify")),
+                      C(ID_KILL, KES_TRANSLATE_NOOP("Menus", "Kill…\tDel"))};
                   for (MenuItem& item : ProcessActItems())
                       items.push_back(std::move(item));
-                  for (MenuItem& item :
-                       std::vector<MenuItem>{S(), P("Update Timeout", RateItems(true)), S(),
-                                             C(ID_AUTO_UPDATE, "Auto Update")})
+                  for (MenuItem& item : std::vector<MenuItem>{
+                           S(), P(KES_TRANSLATE_NOOP("Menus", "Update Timeout"), RateItems(true)),
+                           S(), C(ID_AUTO_UPDATE, KES_TRANSLATE_NOOP("Menus", "Auto Update"))})
                       items.push_back(std::move(item));
                   return items;
               }())}};
     std::vector<MenuItem> rates = RateItems(false);
     rates.push_back(S());
-    rates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
+    rates.push_back(C(ID_AUTO_UPDATE, KES_TRANSLATE_NOOP("Menus", "Auto Update")));
     m[144] = {144, {P("", rates)}};
     std::vector<MenuItem> barRates = RateItems(true);
     barRates.push_back(S());
-    barRates.push_back(C(ID_AUTO_UPDATE, "Auto Update"));
+    barRates.push_back(C(ID_AUTO_UPDATE, KES_TRANSLATE_NOOP("Menus", "Auto Update")));
     m[142] = {142,
-              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), C(ID_SUSPEND_THREAD, "Suspend"),
-                      P("Update Timeout", barRates), S(), C(ID_VIEW_THREADS, "Threads")})}};
+              {P("", {C(ID_REFRESH, KES_TRANSLATE_NOOP("Menus", "Refresh\tCtrl+N")), S(),
+                      C(ID_SUSPEND_THREAD, KES_TRANSLATE_NOOP("Menus", "Suspend")),
+                      P(KES_TRANSLATE_NOOP("Menus", "Update Timeout"), barRates), S(),
+                      C(ID_VIEW_THREADS, KES_TRANSLATE_NOOP("Menus", "Threads"))})}};
     m[143] = {143,
-              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), C(ID_PROPERTIES, "Properties…"), S(),
-                      P("Update Timeout", barRates), C(ID_ALL_MODULES, "All Modules"),
-                      C(ID_CALC_SIZE, "Calc Size…"), S(), C(ID_VIEW_MODULES, "Modules")})}};
+              {P("", {C(ID_REFRESH, KES_TRANSLATE_NOOP("Menus", "Refresh\tCtrl+N")),
+                      C(ID_PROPERTIES, KES_TRANSLATE_NOOP("Menus", "Properties…")), S(),
+                      P(KES_TRANSLATE_NOOP("Menus", "Update Timeout"), barRates),
+                      C(ID_ALL_MODULES, KES_TRANSLATE_NOOP("Menus", "All Modules")),
+                      C(ID_CALC_SIZE, KES_TRANSLATE_NOOP("Menus", "Calc Size…")), S(),
+                      C(ID_VIEW_MODULES, KES_TRANSLATE_NOOP("Menus", "Modules"))})}};
     m[147] = {147,
-              {P("", {C(ID_REFRESH, "Refresh\tCtrl+N"), S(), P("Update Timeout", barRates), S(),
-                      C(ID_VIEW_FILES, "Files")})}};
-    m[145] = {145, {P("", {C(ID_KILL, "Kill…\tDel"), C(ID_NOTIFY, "Notify")})}};
+              {P("", {C(ID_REFRESH, KES_TRANSLATE_NOOP("Menus", "Refresh\tCtrl+N")), S(),
+                      P(KES_TRANSLATE_NOOP("Menus", "Update Timeout"), barRates), S(),
+                      C(ID_VIEW_FILES, KES_TRANSLATE_NOOP("Menus", "Files"))})}};
+    m[145] = {145,
+              {P("", {C(ID_KILL, KES_TRANSLATE_NOOP("Menus", "Kill…\tDel")),
+                      C(ID_NOTIFY, KES_TRANSLATE_NOOP("Menus", "Notify"))})}};
     m[146] = {146,
-              {P("", {C(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar…"), S(),
-                      C(ID_VIEW_MODULES, "Modules"), C(ID_VIEW_THREADS, "Threads")})}};
+              {P("", {C(ID_CUSTOMIZE_TOOLBAR, KES_TRANSLATE_NOOP("Menus", "Customize Toolbar…")),
+                      S(), C(ID_VIEW_MODULES, KES_TRANSLATE_NOOP("Menus", "Modules")),
+                      C(ID_VIEW_THREADS, KES_TRANSLATE_NOOP("Menus", "Threads"))})}};
     return m;
 }
 

@@ -9,7 +9,8 @@
 
 // Menus, accelerators and the toolbar as data. A menu item is a command, a separator or a
 // popup with items of its own; its text comes from the item (menu texts may differ from the
-// command's tip).
+// command's tip). The texts are the program's own (English) ones; the graphical program shows
+// their translations under the context kMenusContext.
 struct MenuItem {
     enum class Kind { Command, Separator, Popup } kind = Kind::Command;
     cmd::Id id = 0;
@@ -17,6 +18,8 @@ struct MenuItem {
     std::vector<MenuItem> items;  // of a popup
     bool greyed = false;          // shown disabled whatever the command's state
 };
+
+inline constexpr const char* kMenusContext = "Menus";
 
 struct Menu {
     std::uint32_t id = 0;

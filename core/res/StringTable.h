@@ -3,7 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+// Marks a fixed text for the translation tools: the text itself. Qt's lupdate reads it as
+// QT_TRANSLATE_NOOP (run with -tr-function-alias QT_TRANSLATE_NOOP+=KES_TRANSLATE_NOOP), so the
+// template lists the text under the context given, the name of its table: "Strings" for this
+// table, "Menus" for the menu tables.
+#define KES_TRANSLATE_NOOP(context, text) text
+
+// The translation context of the string table's texts.
+inline constexpr const char* kStringsContext = "Strings";
 
 // The program's fixed texts under their numeric ids. The GUI and the command-line tool read
 // them from here; the command string ids are the command ids (see CommandIds.h).
@@ -189,8 +200,28 @@ inline constexpr std::uint32_t IDS_A11Y_PRIORITY_EDITOR = 62814;
 inline constexpr std::uint32_t IDS_A11Y_PRIORITY_EDITOR_DESC = 62815;
 }
 
-// The text of a string id; empty when the table has none.
+// The text of a string id; empty when the table has none. The text is the table's own (English)
+// one, or its translation once TranslateStrings has run.
 const std::string& LoadString(std::uint32_t id);
+
+// Gives the translation of a source text in a context, or an empty text (or the source) when
+// there is none.
+using StringTranslator = std::function<std::string(const char* context, const char* source)>;
+
+// Replaces every text of the table by its translation, asked once per text (an empty translator
+// brings back the table's own texts), so that looking a text up costs no more than before. A
+// translation whose printf conversions differ from its source's is not taken (the texts are
+// formats for StrFormat). The
+// graphical program calls it at start, before other threads read texts; the command-line tool
+// never does, so its output stays the same in every locale.
+void TranslateStrings(const StringTranslator& translate);
+
+// Every id of the table with its source text, in id order.
+struct StringSource {
+    std::uint32_t id;
+    const char* source;
+};
+std::vector<StringSource> StringSources();
 
 // The prompt of a command string: the part before the first line break (all of it without
 // one). The tip: the part after the first line break (all of it without one).

@@ -15,7 +15,6 @@
 
 #include "LinkLabel.h"
 #include "res/StringTable.h"
-#include "util/Format.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -28,7 +27,7 @@ constexpr const char* kBuildDate = __DATE__;
 CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent) : QDialog(parent)
 {
     new CDialogDragger(this);
-    setWindowTitle(QStringLiteral("About Kestrum"));
+    setWindowTitle(tr("About Kestrum"));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -55,7 +54,7 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent) : QDi
     siteLink->setText(QString::fromStdString(LoadString(ids::IDS_SITE_ADDRESS)));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QGridLayout(this);
@@ -72,16 +71,16 @@ CAboutDialog::CAboutDialog(const QString& productVersion, QWidget* parent) : QDi
 QString CAboutDialog::ProgramLine(const QString& productVersion)
 {
     const std::string version = NormalizeNumberText(productVersion.toStdString());
-    return QString::fromStdString(StrFormat("%s %s - Release: %s",
-                                            LoadString(ids::IDS_APP_TITLE).c_str(), version.c_str(),
-                                            kBuildDate));
+    return tr("%1 %2 - Release: %3")
+        .arg(QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
+             QString::fromStdString(version), QString::fromLatin1(kBuildDate));
 }
 
 QString CAboutDialog::PlatformLine()
 {
 #if defined(_WIN32)
-    return QStringLiteral("for Windows");
+    return tr("for Windows");
 #else
-    return QStringLiteral("for Linux (X11 desktops)");
+    return tr("for Linux (X11 desktops)");
 #endif
 }

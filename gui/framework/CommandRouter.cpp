@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "Translations.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 
@@ -118,12 +119,12 @@ void CCommandRouter::AddItems(QMenu* menu, const std::vector<MenuItem>& items)
         switch (item.kind) {
         case MenuItem::Kind::Separator: menu->addSeparator(); break;
         case MenuItem::Kind::Popup:
-            menu->addMenu(BuildMenu(item.items, menu))->setText(QString::fromUtf8(item.text));
+            menu->addMenu(BuildMenu(item.items, menu))->setText(TranslatedMenuText(item.text));
             break;
         case MenuItem::Kind::Command: {
             // A menu item has its own text (with its shortcut after a tab), so each item is an
             // action of its own that runs the command through the router.
-            auto* a = new QAction(QString::fromUtf8(item.text), menu);
+            auto* a = new QAction(TranslatedMenuText(item.text), menu);
             a->setProperty(kCommandProperty, item.id);
             a->setStatusTip(CommandPrompt(item.id));
             if (QAction* shared = Action(item.id); !shared->icon().isNull())

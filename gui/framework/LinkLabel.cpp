@@ -247,8 +247,7 @@ void CLinkStatic::Open()
     // The desktop's URL handler gives no error code to describe the failure.
     QMessageBox::warning(
         this, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
-        QStringLiteral("Cannot open [%1]\n%2")
-            .arg(text, QStringLiteral("The desktop found no program to open it.")));
+        tr("Cannot open [%1]\n%2").arg(text, tr("The desktop found no program to open it.")));
 }
 
 CLinkLabel::CLinkLabel(std::uint32_t prefixId, std::uint32_t linkId, std::uint32_t suffixId,

@@ -2,6 +2,7 @@
 // Printing a list as a table: columns scaled to the page, headers repeated, page numbers below.
 #include "ListPrinter.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
@@ -93,7 +94,7 @@ int PrintListTable(QPrinter& printer, const QTableView& list, const QString& tit
         }
         painter.drawText(QRectF(0, area.height() - lineHeight, area.width(), lineHeight),
                          Qt::AlignHCenter | Qt::AlignVCenter,
-                         QStringLiteral("Page %1").arg(pageNo));
+                         QCoreApplication::translate("ListPrinter", "Page %1").arg(pageNo));
     } while (row < rows);
     painter.end();
     return pageNo;

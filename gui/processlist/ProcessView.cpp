@@ -24,6 +24,7 @@
 #include "Settings.h"
 #include "SortToolkit.h"
 #include "SystemIcons.h"
+#include "Translations.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "sysinfo/ModuleEnum.h"
@@ -684,10 +685,10 @@ void AddContextItems(QMenu& menu, const std::vector<MenuItem>& items)
         switch (item.kind) {
         case MenuItem::Kind::Separator: menu.addSeparator(); break;
         case MenuItem::Kind::Popup:
-            AddContextItems(*menu.addMenu(QString::fromUtf8(item.text)), item.items);
+            AddContextItems(*menu.addMenu(TranslatedMenuText(item.text)), item.items);
             break;
         case MenuItem::Kind::Command:
-            SetCommandOf(menu.addAction(QString::fromUtf8(item.text)), item.id);
+            SetCommandOf(menu.addAction(TranslatedMenuText(item.text)), item.id);
             break;
         }
     }

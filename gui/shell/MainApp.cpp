@@ -11,6 +11,7 @@
 #include "MainFrame.h"
 #include "ProcessView.h"
 #include "Settings.h"
+#include "Translations.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
@@ -31,6 +32,8 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
     QApplication::setDesktopFileName(QStringLiteral("kestrum"));
+    // The user's language, before any window takes its texts.
+    InstallTranslations();
 
     // The package index is read in the background from now on, so the list's tips never wait.
     PrefetchVersionSources();

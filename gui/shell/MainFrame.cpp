@@ -34,6 +34,7 @@
 #include "TrayIcon.h"
 #include "ViewersDialog.h"
 #include "res/Links.h"
+#include "Translations.h"
 #include "res/MenuTables.h"
 #include "res/StringTable.h"
 #include "processlist/SystemLoadText.h"
@@ -250,7 +251,7 @@ void CMainFrame::CreateMenus()
     const Menu* menu = FindMenu(128);
     for (const MenuItem& popup : menu->popups) {
         QMenu* m = m_router->BuildMenu(popup.items, this);
-        m->setTitle(QString::fromUtf8(popup.text));
+        m->setTitle(TranslatedMenuText(popup.text));
         menuBar()->addMenu(m);
     }
 }
@@ -259,11 +260,11 @@ void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    auto indicator = [bar](const char* text) {
-        auto* label = new QLabel(QString::fromLatin1(text), bar);
+    auto indicator = [bar](const QString& text) {
+        auto* label = new QLabel(text, bar);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(tr("SCRL")) + 8);
         bar->addPermanentWidget(label);
         return label;
     };
@@ -279,10 +280,10 @@ void CMainFrame::CreateStatusBar()
     m_systemLoad->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(m_systemLoad);
     UpdateSystemLoad();
-    m_caps = indicator("CAP");
-    m_num = indicator("NUM");
-    m_scroll = indicator("SCRL");
-    bar->showMessage(QStringLiteral("Ready"));
+    m_caps = indicator(tr("CAP"));
+    m_num = indicator(tr("NUM"));
+    m_scroll = indicator(tr("SCRL"));
+    bar->showMessage(tr("Ready"));
     UpdateIndicators();
 }
 
@@ -295,9 +296,9 @@ void CMainFrame::UpdateIndicators()
 {
     const LockKeyState keys = QueryLockKeys();
     // An indicator shows its text only while its lock is on.
-    m_caps->setText(keys.caps ? QStringLiteral("CAP") : QString());
-    m_num->setText(keys.num ? QStringLiteral("NUM") : QString());
-    m_scroll->setText(keys.scroll ? QStringLiteral("SCRL") : QString());
+    m_caps->setText(keys.caps ? tr("CAP") : QString());
+    m_num->setText(keys.num ? tr("NUM") : QString());
+    m_scroll->setText(keys.scroll ? tr("SCRL") : QString());
 }
 
 void CMainFrame::UpdateMainTitle()
@@ -331,7 +332,7 @@ bool CMainFrame::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        statusBar()->showMessage(tip.isEmpty() ? QStringLiteral("Ready") : tip);
+        statusBar()->showMessage(tip.isEmpty() ? tr("Ready") : tip);
         return true;
     }
     return QMainWindow::event(event);

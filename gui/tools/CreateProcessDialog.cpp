@@ -44,7 +44,7 @@ void SortComboItems(QComboBox& combo)
 CCreateProcessDialog::CCreateProcessDialog(QWidget* parent) : QDialog(parent)
 {
     new CDialogDragger(this);
-    setWindowTitle(QStringLiteral("Create Process"));
+    setWindowTitle(tr("Create Process"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
@@ -56,16 +56,16 @@ CCreateProcessDialog::CCreateProcessDialog(QWidget* parent) : QDialog(parent)
     m_browse->setAutoDefault(false);
     m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 12);
 
-    auto* group = new QGroupBox(QStringLiteral("Create Process"), this);
-    m_direct = new QRadioButton(QStringLiteral("Run the File as a Program"), group);
-    m_shell = new QRadioButton(QStringLiteral("Open with the Default Application"), group);
+    auto* group = new QGroupBox(tr("Create Process"), this);
+    m_direct = new QRadioButton(tr("Run the File as a Program"), group);
+    m_shell = new QRadioButton(tr("Open with the Default Application"), group);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_direct);
     groupLayout->addWidget(m_shell);
 
-    m_run = new QPushButton(QStringLiteral("Run"), this);
+    m_run = new QPushButton(tr("Run"), this);
     m_run->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close = new QPushButton(tr("Close"), this);
     m_close->setAutoDefault(false);
 
     auto* buttons = new QVBoxLayout;

@@ -101,7 +101,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
 {
     new CDialogDragger(this);
     setObjectName(QStringLiteral("KillDialog"));
-    setWindowTitle(QStringLiteral("Kill"));
+    setWindowTitle(tr("Kill"));
 
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("icon"));
@@ -119,17 +119,17 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_name = QString::fromStdString(GetPathFileName(path.toStdString()));
 
-    m_wait = new QCheckBox(QStringLiteral("Wait process termination"), this);
+    m_wait = new QCheckBox(tr("Wait process termination"), this);
     m_wait->setObjectName(QStringLiteral("wait"));
-    m_report = new QCheckBox(QStringLiteral("Report on fail"), this);
+    m_report = new QCheckBox(tr("Report on fail"), this);
     m_report->setObjectName(QStringLiteral("report"));
     const CSettings& s = GetSettings();
     m_wait->setChecked(s.waitForTermination != 0);
     m_report->setChecked(s.reportOnFailedTerm.load() != 0);
 
-    m_notify = new QPushButton(QStringLiteral("Notify"), this);
+    m_notify = new QPushButton(tr("Notify"), this);
     m_notify->setObjectName(QStringLiteral("notify"));
-    m_kill = new QPushButton(QStringLiteral("Kill"), this);
+    m_kill = new QPushButton(tr("Kill"), this);
     m_kill->setObjectName(QStringLiteral("kill"));
     m_kill->setDefault(true);
     m_end = new QPushButton(QString::fromStdString(LoadString(ids::IDS_KILL_END)), this);
@@ -145,7 +145,7 @@ CKillDialog::CKillDialog(const ProcessKey& process, CProcessEnum& processes, con
         std::min<std::uint32_t>(std::max<std::uint32_t>(GetSettings().killWait, 1), 600)));
     m_fallbackSeconds->setSuffix(QString::fromStdString(LoadString(ids::IDS_KILL_FALLBACK_UNIT)));
     m_fallbackSeconds->setEnabled(false);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
 
     auto* top = new QHBoxLayout;

@@ -40,7 +40,7 @@ QString ToQt(const std::string& text)
 CViewersDialog::CViewersDialog(ViewerList& list, QWidget* parent) : QDialog(parent), m_list(list)
 {
     new CDialogDragger(this);
-    setWindowTitle(QStringLiteral("Configure External Viewers"));
+    setWindowTitle(tr("Configure External Viewers"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
@@ -53,10 +53,10 @@ CViewersDialog::CViewersDialog(ViewerList& list, QWidget* parent) : QDialog(pare
     m_macros = new QPushButton(QStringLiteral("..."), this);
     // Clicking the picker leaves the focus, and so the selection, in the command line.
     m_macros->setFocusPolicy(Qt::NoFocus);
-    m_add = new QPushButton(QStringLiteral("Add"), this);
-    m_remove = new QPushButton(QStringLiteral("Remove"), this);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_add = new QPushButton(tr("Add"), this);
+    m_remove = new QPushButton(tr("Remove"), this);
+    m_ok = new QPushButton(tr("OK"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     for (QPushButton* button : {m_browse, m_macros, m_add, m_remove, m_cancel})
         button->setAutoDefault(false);
     m_ok->setDefault(true);
@@ -65,12 +65,12 @@ CViewersDialog::CViewersDialog(ViewerList& list, QWidget* parent) : QDialog(pare
     m_macros->setFixedWidth(narrow);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Command"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Command"), this), 0, 0);
     grid->addWidget(m_combo, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Application Path"), this), 2, 0);
+    grid->addWidget(new QLabel(tr("Application Path"), this), 2, 0);
     grid->addWidget(m_path, 3, 0);
     grid->addWidget(m_browse, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Command Line"), this), 4, 0);
+    grid->addWidget(new QLabel(tr("Command Line"), this), 4, 0);
     grid->addWidget(m_commandLine, 5, 0);
     grid->addWidget(m_macros, 5, 1);
     auto* buttons = new QVBoxLayout;
@@ -186,7 +186,7 @@ void CViewersDialog::OnCommandLineChanged(const QString& text)
 
 void CViewersDialog::AddViewer()
 {
-    const std::string name = "Menu Command";
+    const std::string name = tr("Menu Command").toStdString();
     m_list.entries.push_back({std::string(), name, std::string()});
     m_combo->addItem(ToQt(name));
     m_combo->setCurrentIndex(m_combo->count() - 1);

@@ -42,6 +42,7 @@ set(src ${CMAKE_CURRENT_SOURCE_DIR})
 kes_add_windows_test(core_util_tests
   ${src}/core/util/HistoryListTest.cpp
   ${src}/core/util/ByteReaderTest.cpp
+  ${src}/core/util/FormatTest.cpp
   ${src}/core/util/windows/WinUtilTest.cpp)
 kes_add_windows_test(core_sysinfo_tests
   ${src}/core/sysinfo/ProcessEnumTest.cpp
@@ -51,6 +52,7 @@ kes_add_windows_test(core_sysinfo_windows_tests
   ${src}/core/sysinfo/windows/WinBackendTest.cpp)
 kes_add_windows_test(core_tools_tests ${src}/core/tools/ToolsTextTest.cpp)
 kes_add_windows_test(core_shell_tests ${src}/core/shell/MenuTextTest.cpp)
+kes_add_windows_test(core_res_tests ${src}/core/res/StringTableTest.cpp)
 kes_add_windows_test(cli_tests ${src}/cli/windows/CliWindowsTest.cpp)
 
 # The version reader's PE fixtures, built as in the Linux tree, read here through the system's
