@@ -143,6 +143,9 @@ public:
     // costs a file per process, so a list that does not show it turns it off; the field then
     // stays empty.
     virtual void SetReadCommandLines(bool on) { (void)on; }
+    // Whether the next snapshots read each process's user (on by default). A list that neither
+    // shows nor filters by it turns it off; the user id then stays kNoUser and the name empty.
+    virtual void SetReadUsers(bool on) { (void)on; }
     // When the current snapshot was taken, seconds since the epoch (0: unknown); the "Started"
     // column tells today's processes from older ones by it.
     virtual std::int64_t GetSnapshotTime() { return 0; }
