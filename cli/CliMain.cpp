@@ -332,7 +332,7 @@ std::vector<ListValue> ProcessListRow(CProcessEnum& processes,
     std::vector<ListValue> row = ProcessRowValues(processes, columns);
     if (withPid) {
         const ProcessId id = processes.GetProcessId();
-        row.insert(row.begin(), ListValue::Unsigned(StrFormat("%u", id), id));
+        row.insert(row.begin(), ListValue::Unsigned(std::to_string(id), id));
     }
     return row;
 }
@@ -394,7 +394,9 @@ int Processes(int argc, char** argv)
     processes.Windows().Settle(kStateSettleMs);
     if (wantsCpu)
         std::this_thread::sleep_until(base + std::chrono::milliseconds(kCpuSampleMs));
-    // Each row goes into the output as it is made: the list is held once, as text.
+    // The last snapshot: nothing of it is kept for another. Each row goes into the output as it
+    // is made: the list is held once, as text.
+    processes.SetKeepForNextSnapshot(false);
     CListOutputWriter out(ProcessListColumns(columns, withPid), format);
     for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next())
         out.AddRow(ProcessListRow(processes, columns, withPid));
@@ -724,6 +726,7 @@ int FindModule(int argc, char** argv)
     CProcessEnum& processes = GetProcessEnum();
     processes.SetReadCommandLines(false);
     processes.SetReadUsers(false);
+    processes.SetKeepForNextSnapshot(false);
     const std::vector<ProcessId> pids = processes.ListProcessIds();
     std::vector<bool> matched;
     std::thread search([&] { matched = GetModuleEnum().MatchesModuleInEach(pattern, pids); });

@@ -20,14 +20,12 @@ bool ParseListFormat(const std::string& name, ListFormat& out)
 
 ListValue ListValue::Integer(std::string text, std::int64_t value)
 {
-    return {std::move(text), ListValueKind::Number,
-            StrFormat("%lld", static_cast<long long>(value))};
+    return {std::move(text), ListValueKind::Number, std::to_string(value)};
 }
 
 ListValue ListValue::Unsigned(std::string text, std::uint64_t value)
 {
-    return {std::move(text), ListValueKind::Number,
-            StrFormat("%llu", static_cast<unsigned long long>(value))};
+    return {std::move(text), ListValueKind::Number, std::to_string(value)};
 }
 
 ListValue ListValue::Decimal(std::string text, double value)

@@ -125,10 +125,12 @@ void CLinuxProcessEnum::SetCpuShares()
     const double now = m_clock();
     const double elapsed = m_lastSampleAt < 0 ? 0 : now - m_lastSampleAt;
     std::unordered_map<ProcessKey, std::uint64_t, KeyHash> ticks;
-    ticks.reserve(m_snapshot.size());
+    if (m_keepForNext)
+        ticks.reserve(m_snapshot.size());
     for (LinuxProcessRecord& rec : m_snapshot) {
         const ProcessKey key{rec.entry.processId, rec.entry.startTime};
-        ticks.emplace(key, rec.cpuTicks);
+        if (m_keepForNext)
+            ticks.emplace(key, rec.cpuTicks);
         const auto last = m_lastTicks.find(key);
         if (elapsed <= 0 || last == m_lastTicks.end())
             continue;
@@ -216,14 +218,15 @@ bool CLinuxProcessEnum::ReadCommandLine(int procFd, ProcFilePath& path, const Pr
         if (it != m_commandLines.end() && it->second.comm == comm) {
             m_buffer = it->second.raw;
             const bool read = it->second.read;
-            m_nextCommandLines.emplace(key, std::move(it->second));
+            if (m_keepForNext)
+                m_nextCommandLines.emplace(key, std::move(it->second));
             return read;
         }
     }
     const bool read = ReadFileAt(procFd, path.Of("cmdline"), m_buffer);
     if (!read)
         m_buffer.clear();
-    if (useCache)
+    if (useCache && m_keepForNext)
         m_nextCommandLines.insert_or_assign(key, CachedText{comm, m_buffer, read});
     return read;
 }
@@ -236,7 +239,8 @@ bool CLinuxProcessEnum::ReadExeLink(int procFd, ProcFilePath& path, const Proces
         const auto it = m_exeLinks.find(key);
         if (it != m_exeLinks.end() && it->second.comm == comm) {
             exe = it->second.raw;
-            m_nextExeLinks.emplace(key, std::move(it->second));
+            if (m_keepForNext)
+                m_nextExeLinks.emplace(key, std::move(it->second));
             return true;
         }
     }
@@ -244,7 +248,7 @@ bool CLinuxProcessEnum::ReadExeLink(int procFd, ProcFilePath& path, const Proces
     // shows.
     if (!ReadLinkAt(procFd, path.Of("exe"), exe))
         return false;
-    if (useCache)
+    if (useCache && m_keepForNext)
         m_nextExeLinks.insert_or_assign(key, CachedText{comm, exe, true});
     return true;
 }

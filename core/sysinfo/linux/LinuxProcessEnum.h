@@ -82,6 +82,7 @@ public:
     std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
     void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
     void SetReadUsers(bool on) override { m_readUsers = on; }
+    void SetKeepForNextSnapshot(bool on) override { m_keepForNext = on; }
     // The clock the CPU shares are measured with, seconds (monotonic by default).
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
     CWindowServices& Windows() override { return m_windows; }
@@ -196,4 +197,5 @@ private:
     std::uint64_t m_pageSize = 4096;
     bool m_readCommandLines = true;
     bool m_readUsers = true;
+    bool m_keepForNext = true;
 };
