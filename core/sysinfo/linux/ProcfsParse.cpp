@@ -67,11 +67,28 @@ bool ParseProcStat(std::string_view text, ProcStat& out)
         return false;
     st.comm.assign(text.substr(open + 1, close - open - 1));
 
-    std::string_view rest = text.substr(close + 1);
-    std::string_view f;
-    // Field 3 onwards.
+    // Field 3 onwards, in one pass: a wanted number is parsed where it stands and must fill its
+    // field; the fields between are skipped. (This runs once per process and snapshot.)
+    const char* p = text.data() + close + 1;
+    const char* const end = text.data() + text.size();
+    const auto fieldEnds = [end](const char* at) { return at == end || *at == ' ' || *at == '\n'; };
+    const auto number = [&](auto& value) {
+        using T = std::remove_reference_t<decltype(value)>;
+        if constexpr (std::is_unsigned_v<T>) {
+            // The kernel prints some unsigned fields as signed; a leading "-" is not a value.
+            if (*p == '-')
+                return false;
+        }
+        const auto [q, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || !fieldEnds(q))
+            return false;
+        p = q;
+        return true;
+    };
     for (int n = 3;; ++n) {
-        if (!NextField(rest, f)) {
+        while (p != end && *p == ' ')
+            ++p;
+        if (p == end || *p == '\n') {
             if (n <= 22)
                 return false;
             break;
@@ -79,22 +96,25 @@ bool ParseProcStat(std::string_view text, ProcStat& out)
         bool ok = true;
         switch (n) {
         case 3:
-            ok = f.size() == 1;
-            st.state = f.empty() ? '?' : f.front();
+            st.state = *p++;
+            ok = fieldEnds(p);
             break;
-        case 4: ok = ToNumber(f, st.ppid); break;
-        case 9: ok = ToNumber(f, st.flags); break;
-        case 14: ok = ToNumber(f, st.utime); break;
-        case 15: ok = ToNumber(f, st.stime); break;
-        case 18: ok = ToNumber(f, st.priority); break;
-        case 19: ok = ToNumber(f, st.nice); break;
-        case 20: ok = ToNumber(f, st.numThreads); break;
-        case 22: ok = ToNumber(f, st.startTime); break;
-        case 23: ok = ToNumber(f, st.vsize); break;
-        case 24: ok = ToNumber(f, st.rss); break;
-        case 40: ok = ToNumber(f, st.rtPriority); break;
-        case 41: ok = ToNumber(f, st.policy); break;
-        default: break;
+        case 4: ok = number(st.ppid); break;
+        case 9: ok = number(st.flags); break;
+        case 14: ok = number(st.utime); break;
+        case 15: ok = number(st.stime); break;
+        case 18: ok = number(st.priority); break;
+        case 19: ok = number(st.nice); break;
+        case 20: ok = number(st.numThreads); break;
+        case 22: ok = number(st.startTime); break;
+        case 23: ok = number(st.vsize); break;
+        case 24: ok = number(st.rss); break;
+        case 40: ok = number(st.rtPriority); break;
+        case 41: ok = number(st.policy); break;
+        default:
+            while (!fieldEnds(p))
+                ++p;
+            break;
         }
         if (!ok)
             return false;
