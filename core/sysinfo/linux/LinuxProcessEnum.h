@@ -38,11 +38,13 @@ struct LinuxProcessRecord {
 // IsFileReplaced() says so. Usage count and module id are 0.
 //
 // The further fields: the user is the owner of the process's directory (unless turned off, when
-// it stays unknown), named from the passwd database once per user id and snapshot; memory from stat (fields 23 and 24); the command line from cmdline (unless turned
-// off, when cmdline is read only for a name the exe link does not give); the start from
-// field 22 and the boot time of the root's stat file (read once); the CPU share from utime +
-// stime against the previous snapshot of this enumerator taken by First(), keyed by process
-// identity, over the monotonic time between the two. A process new since then has none.
+// it stays unknown), named from the passwd database once per user id and snapshot; memory from
+// stat (fields 23 and 24); the command line from cmdline (unless turned off, when cmdline is
+// read only for a name the exe link does not give); the start from field 22 and the boot time
+// of the root's stat file (read once); the CPU share from utime + stime against the previous
+// snapshot of this enumerator taken by First(), keyed by process identity, over the monotonic
+// time between the two. A process new since then has none, and so has every process after a
+// snapshot taken with SetKeepForNextSnapshot(false), which keeps neither times nor texts.
 class CLinuxProcessEnum final : public CProcessEnum {
 public:
     static std::vector<std::string> DefaultSystemDirs();
