@@ -332,7 +332,7 @@ std::vector<ListValue> ProcessListRow(CProcessEnum& processes,
     std::vector<ListValue> row = ProcessRowValues(processes, columns);
     if (withPid) {
         const ProcessId id = processes.GetProcessId();
-        row.insert(row.begin(), ListValue::Unsigned(StrFormat("%u", id), id));
+        row.insert(row.begin(), ListValue::Unsigned(std::to_string(id), id));
     }
     return row;
 }
@@ -375,15 +375,15 @@ int Processes(int argc, char** argv)
                 kProcessesHelp);
         }
     }
-    ListTable table;
-    table.columns = ProcessListColumns(columns, withPid);
     CProcessEnum& processes = GetProcessEnum();
-    processes.SetReadCommandLines(
-        std::find(columns.begin(), columns.end(), ProcessColumn::ColCommandLine) != columns.end());
+    const auto shows = [&](ProcessColumn c) {
+        return std::find(columns.begin(), columns.end(), c) != columns.end();
+    };
+    processes.SetReadCommandLines(shows(ProcessColumn::ColCommandLine));
+    processes.SetReadUsers(shows(ProcessColumn::ColUser));
     // A CPU share needs two snapshots: a first one is the base of the one listed, at least
     // kCpuSampleMs later.
-    const bool wantsCpu =
-        std::find(columns.begin(), columns.end(), ProcessColumn::ColCpu) != columns.end();
+    const bool wantsCpu = shows(ProcessColumn::ColCpu);
     const auto base = std::chrono::steady_clock::now();
     if (wantsCpu)
         for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next()) {
@@ -394,9 +394,13 @@ int Processes(int argc, char** argv)
     processes.Windows().Settle(kStateSettleMs);
     if (wantsCpu)
         std::this_thread::sleep_until(base + std::chrono::milliseconds(kCpuSampleMs));
+    // The last snapshot: nothing of it is kept for another. Each row goes into the output as it
+    // is made: the list is held once, as text.
+    processes.SetKeepForNextSnapshot(false);
+    CListOutputWriter out(ProcessListColumns(columns, withPid), format);
     for (ProcessId id = processes.First(); id != kNoProcess; id = processes.Next())
-        table.rows.push_back(ProcessListRow(processes, columns, withPid));
-    return WriteOutput(FormatListOutput(table, format));
+        out.AddRow(ProcessListRow(processes, columns, withPid));
+    return WriteOutput(out.Finish());
 }
 
 int Kill(int argc, char** argv)
@@ -721,6 +725,8 @@ int FindModule(int argc, char** argv)
     // reads the processes; a process counts when both saw it.
     CProcessEnum& processes = GetProcessEnum();
     processes.SetReadCommandLines(false);
+    processes.SetReadUsers(false);
+    processes.SetKeepForNextSnapshot(false);
     const std::vector<ProcessId> pids = processes.ListProcessIds();
     std::vector<bool> matched;
     std::thread search([&] { matched = GetModuleEnum().MatchesModuleInEach(pattern, pids); });

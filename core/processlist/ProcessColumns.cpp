@@ -76,14 +76,15 @@ std::string PriorityClassText(std::uint32_t priorityClass)
 {
     const std::string name = PriorityClassName(priorityClass);
     const int value = static_cast<int>(priorityClass);
-    return name.empty() ? StrFormat("%d", value) : StrFormat("%s (%d)", name.c_str(), value);
+    // A cell of every row: no format string to interpret.
+    return name.empty() ? std::to_string(value) : name + " (" + std::to_string(value) + ")";
 }
 
 std::string BasePriorityText(std::int32_t basePriority)
 {
     const std::string name = ThreadPriorityName(basePriority);
-    return name.empty() ? StrFormat("%d", basePriority)
-                        : StrFormat("%s (%d)", name.c_str(), basePriority);
+    return name.empty() ? std::to_string(basePriority)
+                        : name + " (" + std::to_string(basePriority) + ")";
 }
 
 std::string HungStateText(HungState state)
@@ -172,13 +173,13 @@ std::string CellText(CProcessEnum& p, const ProcessEntry& e, ProcessColumn colum
     switch (column) {
     case ProcessColumn::ColModule: return p.GetName();
     case ProcessColumn::ColPath: return p.GetPath();
-    case ProcessColumn::ColParentProcess: return StrFormat("%u", p.GetParentProcessId());
-    case ProcessColumn::ColThreadsCount: return StrFormat("%d", p.GetThreadCount());
+    case ProcessColumn::ColParentProcess: return std::to_string(p.GetParentProcessId());
+    case ProcessColumn::ColThreadsCount: return std::to_string(p.GetThreadCount());
     case ProcessColumn::ColProcessPriority: return PriorityClassText(p.QueryPriorityClass());
     case ProcessColumn::ColThreadBasePriority: return BasePriorityText(p.GetBasePriority());
-    case ProcessColumn::ColReferences: return StrFormat("%d", p.GetUsageCount());
+    case ProcessColumn::ColReferences: return std::to_string(p.GetUsageCount());
     case ProcessColumn::ColState: return HungStateText(p.GetHungState());
-    case ProcessColumn::ColPid: return StrFormat("%u", p.GetProcessId());
+    case ProcessColumn::ColPid: return std::to_string(p.GetProcessId());
     case ProcessColumn::ColUser: return UserText(e);
     case ProcessColumn::ColCpu: return CpuPercentText(e.cpuPercent);
     case ProcessColumn::ColMemory: return ByteSizeText(e.residentBytes);

@@ -143,6 +143,13 @@ public:
     // costs a file per process, so a list that does not show it turns it off; the field then
     // stays empty.
     virtual void SetReadCommandLines(bool on) { (void)on; }
+    // Whether the next snapshots read each process's user (on by default). A list that neither
+    // shows nor filters by it turns it off; the user id then stays kNoUser and the name empty.
+    virtual void SetReadUsers(bool on) { (void)on; }
+    // Whether a snapshot keeps what the next one compares with or reuses (on by default): the
+    // CPU times the shares are measured against, texts that change only on exec. A caller that
+    // takes no further snapshot turns it off; a snapshot after one without has no CPU shares.
+    virtual void SetKeepForNextSnapshot(bool on) { (void)on; }
     // When the current snapshot was taken, seconds since the epoch (0: unknown); the "Started"
     // column tells today's processes from older ones by it.
     virtual std::int64_t GetSnapshotTime() { return 0; }

@@ -5,6 +5,7 @@
 #include "tools/ListExport.h"
 #include "util/Format.h"
 #include "util/JsonWriter.h"
+#include "util/TextUtil.h"
 
 bool ParseListFormat(const std::string& name, ListFormat& out)
 {
@@ -19,14 +20,12 @@ bool ParseListFormat(const std::string& name, ListFormat& out)
 
 ListValue ListValue::Integer(std::string text, std::int64_t value)
 {
-    return {std::move(text), ListValueKind::Number,
-            StrFormat("%lld", static_cast<long long>(value))};
+    return {std::move(text), ListValueKind::Number, std::to_string(value)};
 }
 
 ListValue ListValue::Unsigned(std::string text, std::uint64_t value)
 {
-    return {std::move(text), ListValueKind::Number,
-            StrFormat("%llu", static_cast<unsigned long long>(value))};
+    return {std::move(text), ListValueKind::Number, std::to_string(value)};
 }
 
 ListValue ListValue::Decimal(std::string text, double value)
@@ -80,38 +79,51 @@ std::vector<std::vector<ListValue>> TextRows(const std::vector<std::vector<std::
     return out;
 }
 
+CListOutputWriter::CListOutputWriter(std::vector<ListColumn> columns, ListFormat format)
+    : m_columns(std::move(columns)), m_format(format)
+{
+    if (m_format != ListFormat::Text)
+        return;
+    std::vector<std::string> headers;
+    headers.reserve(m_columns.size());
+    for (const ListColumn& c : m_columns)
+        headers.push_back(c.header);
+    m_text = FormatListText(EscapeCells(headers), {}, "\n");
+}
+
+void CListOutputWriter::AddRow(const std::vector<ListValue>& row)
+{
+    if (m_format == ListFormat::Text) {
+        for (const ListValue& v : row) {
+            AppendEscapedControlText(m_text, v.text);
+            m_text += '\t';
+        }
+        m_text += '\n';
+        return;
+    }
+    m_json.BeginObject();
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const std::string& key = m_columns[i].key;
+        const ListValue empty;
+        const ListValue& v = i < row.size() ? row[i] : empty;
+        switch (v.kind) {
+        case ListValueKind::Number: m_json.Number(key, v.number); break;
+        case ListValueKind::Null: m_json.Null(key); break;
+        default: m_json.String(key, v.text); break;
+        }
+    }
+    m_json.EndObject();
+}
+
+std::string CListOutputWriter::Finish()
+{
+    return m_format == ListFormat::Text ? std::move(m_text) : m_json.Finish();
+}
+
 std::string FormatListOutput(const ListTable& table, ListFormat format)
 {
-    if (format == ListFormat::Text) {
-        std::vector<std::string> headers;
-        headers.reserve(table.columns.size());
-        for (const ListColumn& c : table.columns)
-            headers.push_back(c.header);
-        std::vector<std::vector<std::string>> rows;
-        rows.reserve(table.rows.size());
-        for (const auto& row : table.rows) {
-            std::vector<std::string> cells;
-            cells.reserve(row.size());
-            for (const ListValue& v : row)
-                cells.push_back(v.text);
-            rows.push_back(std::move(cells));
-        }
-        return EscapedListText(headers, rows, "\n");
-    }
-    CJsonArrayWriter json;
-    for (const auto& row : table.rows) {
-        json.BeginObject();
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const std::string& key = table.columns[i].key;
-            const ListValue empty;
-            const ListValue& v = i < row.size() ? row[i] : empty;
-            switch (v.kind) {
-            case ListValueKind::Number: json.Number(key, v.number); break;
-            case ListValueKind::Null: json.Null(key); break;
-            default: json.String(key, v.text); break;
-            }
-        }
-        json.EndObject();
-    }
-    return json.Finish();
+    CListOutputWriter writer(table.columns, format);
+    for (const auto& row : table.rows)
+        writer.AddRow(row);
+    return writer.Finish();
 }

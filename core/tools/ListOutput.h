@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/JsonWriter.h"
+
 // How a list is written: the saved-list text (header, rule, tab-separated rows, visible
 // escapes) or a JSON array of objects keyed by the columns' keys.
 enum class ListFormat { Text, Json };
@@ -52,3 +54,19 @@ std::vector<std::vector<ListValue>> TextRows(const std::vector<std::vector<std::
 // The list in a form: Text is EscapedListText with "\n" line ends; Json is an array of one
 // object per row, members in column order, strings through JsonString.
 std::string FormatListOutput(const ListTable& table, ListFormat format);
+
+// FormatListOutput one row at a time, so a long list is never held twice: rows are written
+// into the output as they are added.
+class CListOutputWriter {
+public:
+    CListOutputWriter(std::vector<ListColumn> columns, ListFormat format);
+    void AddRow(const std::vector<ListValue>& row);
+    // The whole output; the writer is spent.
+    std::string Finish();
+
+private:
+    std::vector<ListColumn> m_columns;
+    ListFormat m_format;
+    std::string m_text;
+    CJsonArrayWriter m_json;
+};

@@ -262,21 +262,32 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string EscapeControlText(const std::string& text)
+void AppendEscapedControlText(std::string& out, const std::string& text)
 {
     static const char kHex[] = "0123456789abcdef";
-    auto escapeByte = [](std::string& out, unsigned char b) {
+    auto escapeByte = [&out](unsigned char b) {
         out += "\\x";
         out += kHex[b >> 4];
         out += kHex[b & 0x0F];
     };
-    std::string out;
-    out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
+        // Most text is printable ASCII: a run of it goes over in one piece.
+        std::size_t plain = pos;
+        while (plain < text.size()) {
+            const unsigned char b = static_cast<unsigned char>(text[plain]);
+            if (b < 0x20 || b >= 0x7F || b == '\\')
+                break;
+            ++plain;
+        }
+        if (plain > pos) {
+            out.append(text, pos, plain - pos);
+            pos = plain;
+            continue;
+        }
         const std::size_t start = pos;
         const std::uint32_t unit = DecodeNext(text, pos);
         if (unit & kInvalidByte) {
-            escapeByte(out, static_cast<unsigned char>(unit & 0xFFu));
+            escapeByte(static_cast<unsigned char>(unit & 0xFFu));
         } else if (unit == '\t') {
             out += "\\t";
         } else if (unit == '\n') {
@@ -287,11 +298,18 @@ std::string EscapeControlText(const std::string& text)
             out += "\\\\";
         } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
             for (std::size_t i = start; i < pos; ++i)
-                escapeByte(out, static_cast<unsigned char>(text[i]));
+                escapeByte(static_cast<unsigned char>(text[i]));
         } else {
             out.append(text, start, pos - start);
         }
     }
+}
+
+std::string EscapeControlText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscapedControlText(out, text);
     return out;
 }
 

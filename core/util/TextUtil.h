@@ -58,6 +58,8 @@ char32_t LowerCaseCodePoint(char32_t c);
 // lower-case hex digits); a backslash becomes \\. Every other character stays as it is. Each
 // \xNN stands for one byte of the input, so the input's bytes can be told from the output.
 std::string EscapeControlText(const std::string& text);
+// EscapeControlText of text appended to out.
+void AppendEscapedControlText(std::string& out, const std::string& text);
 
 // UTF-16 of UTF-8 text that keeps invalid bytes: each byte of an invalid sequence becomes the
 // lone low surrogate U+DC00 + byte (U+DC80-U+DCFF), which no valid text holds.

@@ -201,6 +201,8 @@ void CProcessView::Refill()
         m_model.SetShowAppsOnly(appsOnly);
         m_commandLinesRead = NeedsCommandLines();
         m_processes.SetReadCommandLines(m_commandLinesRead);
+        m_usersRead = NeedsUsers();
+        m_processes.SetReadUsers(m_usersRead);
         std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
         // The icons of processes that ended go with them.
         std::vector<ProcessId> live;
@@ -330,8 +332,9 @@ void CProcessView::SetFilterText(const QString& text)
     if (text == m_model.FilterText())
         return;
     ChangeDisplay([&] { m_model.SetFilterText(text); });
-    // The filter matches command lines: the list had none, so it is read again with them.
-    if (NeedsCommandLines() && !m_commandLinesRead && m_model.TotalCount() > 0)
+    // The filter matches command lines and users: the list had none, so it is read again with
+    // them.
+    if (LacksShownFields() && m_model.TotalCount() > 0)
         Refill();
     if (m_filterEdit && m_filterEdit->text() != text)
         m_filterEdit->setText(text);
@@ -341,6 +344,17 @@ bool CProcessView::NeedsCommandLines() const
 {
     return !horizontalHeader()->isSectionHidden(ColumnIndex(ProcessColumn::ColCommandLine)) ||
            !m_model.FilterText().isEmpty();
+}
+
+bool CProcessView::NeedsUsers() const
+{
+    return !horizontalHeader()->isSectionHidden(ColumnIndex(ProcessColumn::ColUser)) ||
+           !m_model.FilterText().isEmpty();
+}
+
+bool CProcessView::LacksShownFields() const
+{
+    return (NeedsCommandLines() && !m_commandLinesRead) || (NeedsUsers() && !m_usersRead);
 }
 
 void CProcessView::SetTreeView(bool on)
@@ -373,8 +387,8 @@ QMenu* CProcessView::BuildColumnMenu()
 {
     return ::BuildColumnMenu(*this, this, [this](int column) {
         // A column shown again is fitted to its cells; either way the shown columns fill the
-        // width again. The command lines are read from now on; the list had none.
-        if (NeedsCommandLines() && !m_commandLinesRead && m_model.TotalCount() > 0)
+        // width again. The command lines or users are read from now on; the list had none.
+        if (LacksShownFields() && m_model.TotalCount() > 0)
             Refill();
         if (!horizontalHeader()->isSectionHidden(column)) {
             if (m_controller.AutoResize())

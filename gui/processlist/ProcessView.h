@@ -69,6 +69,10 @@ public:
     // shows or a filter is set (it matches them). Reading them costs a file per process.
     bool NeedsCommandLines() const;
     bool CommandLinesRead() const { return m_commandLinesRead; }
+    // Whether the snapshots read the processes' users: while the "User" column shows or a filter
+    // is set. Reading them costs a look at each process's folder.
+    bool NeedsUsers() const;
+    bool UsersRead() const { return m_usersRead; }
     // "M processes", or "N of M processes" while a filter is set.
     QString CountText() const;
     // The header's menu of columns (the column chooser); owned by the caller.
@@ -134,6 +138,8 @@ private:
     // Runs a change of the shown rows (filter, tree, folds) and carries the selection over it.
     void ChangeDisplay(const std::function<void()>& change);
     bool ArrowHit(const QPoint& pos, int* row) const;
+    // A column shows or the filter needs command lines or users the last snapshot did not read.
+    bool LacksShownFields() const;
     void RestoreViewState();
     void OnDoubleClicked(const QModelIndex& index);
     void UpdateMenuStates(QMenu& menu);
@@ -148,6 +154,8 @@ private:
     bool m_filling = false;
     // The last snapshot read the command lines.
     bool m_commandLinesRead = false;
+    // The last snapshot read the users.
+    bool m_usersRead = false;
     // The selection (current first) while the filter or a fold hides its current process.
     std::vector<ProcessKey> m_parked;
     // The start-up's two selected rows stand; cleared by the user's first selection.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The process snapshot on procfs: one directory walk, a dir fd per process.
+// The process snapshot on procfs: one walk of the procfs root, each file opened relative to it.
 #include "sysinfo/linux/LinuxProcessEnum.h"
 
 #include <dirent.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +33,9 @@ bool ReadLinkAt(int dirFd, const char* name, std::string& out)
     out.assign(buf, static_cast<std::size_t>(n));
     return true;
 }
+
+// The most records reserved ahead of a walk, whatever the procfs root's link count says.
+constexpr std::size_t kMaxReserve = 1u << 16;
 
 double MonotonicSeconds()
 {
@@ -93,6 +97,11 @@ ProcessId CLinuxProcessEnum::First()
     if (dir == nullptr)
         return kNoProcess;
     listFd.release();
+    // The procfs root's link count is its fixed entries plus one per process: room for them
+    // all at once spares the copies and fresh pages of a growing list.
+    struct stat rootStat;
+    if (::fstat(procFd.get(), &rootStat) == 0)
+        m_snapshot.reserve(std::min<std::size_t>(rootStat.st_nlink, kMaxReserve));
     LinuxProcessRecord rec;
     ++m_snapshotNumber;
     m_nextCommandLines.clear();
@@ -116,10 +125,12 @@ void CLinuxProcessEnum::SetCpuShares()
     const double now = m_clock();
     const double elapsed = m_lastSampleAt < 0 ? 0 : now - m_lastSampleAt;
     std::unordered_map<ProcessKey, std::uint64_t, KeyHash> ticks;
-    ticks.reserve(m_snapshot.size());
+    if (m_keepForNext)
+        ticks.reserve(m_snapshot.size());
     for (LinuxProcessRecord& rec : m_snapshot) {
         const ProcessKey key{rec.entry.processId, rec.entry.startTime};
-        ticks.emplace(key, rec.cpuTicks);
+        if (m_keepForNext)
+            ticks.emplace(key, rec.cpuTicks);
         const auto last = m_lastTicks.find(key);
         if (elapsed <= 0 || last == m_lastTicks.end())
             continue;
@@ -199,42 +210,45 @@ bool CLinuxProcessEnum::ReadProcess(ProcessId pid, LinuxProcessRecord& out)
     return ReadRecord(procFd.get(), name.c_str(), out, false);
 }
 
-bool CLinuxProcessEnum::ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm,
-                                        char state, bool useCache)
+bool CLinuxProcessEnum::ReadCommandLine(int procFd, ProcFilePath& path, const ProcessKey& key,
+                                        const std::string& comm, char state, bool useCache)
 {
     if (useCache && state != 'Z' && !InTurn(key.pid)) {
         const auto it = m_commandLines.find(key);
         if (it != m_commandLines.end() && it->second.comm == comm) {
             m_buffer = it->second.raw;
             const bool read = it->second.read;
-            m_nextCommandLines.emplace(key, std::move(it->second));
+            if (m_keepForNext)
+                m_nextCommandLines.emplace(key, std::move(it->second));
             return read;
         }
     }
-    const bool read = ReadFileAt(dirFd, "cmdline", m_buffer);
+    const bool read = ReadFileAt(procFd, path.Of("cmdline"), m_buffer);
     if (!read)
         m_buffer.clear();
-    if (useCache)
+    if (useCache && m_keepForNext)
         m_nextCommandLines.insert_or_assign(key, CachedText{comm, m_buffer, read});
     return read;
 }
 
-bool CLinuxProcessEnum::ReadExeLink(int dirFd, const ProcessKey& key, const std::string& comm,
-                                    char state, bool useCache, std::string& exe)
+bool CLinuxProcessEnum::ReadExeLink(int procFd, ProcFilePath& path, const ProcessKey& key,
+                                    const std::string& comm, char state, bool useCache,
+                                    std::string& exe)
 {
     if (useCache && state != 'Z' && !InTurn(key.pid)) {
         const auto it = m_exeLinks.find(key);
         if (it != m_exeLinks.end() && it->second.comm == comm) {
             exe = it->second.raw;
-            m_nextExeLinks.emplace(key, std::move(it->second));
+            if (m_keepForNext)
+                m_nextExeLinks.emplace(key, std::move(it->second));
             return true;
         }
     }
     // A link that cannot be read is read again next time: the reason decides what the list
     // shows.
-    if (!ReadLinkAt(dirFd, "exe", exe))
+    if (!ReadLinkAt(procFd, path.Of("exe"), exe))
         return false;
-    if (useCache)
+    if (useCache && m_keepForNext)
         m_nextExeLinks.insert_or_assign(key, CachedText{comm, exe, true});
     return true;
 }
@@ -242,13 +256,18 @@ bool CLinuxProcessEnum::ReadExeLink(int dirFd, const ProcessKey& key, const std:
 bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out,
                                    bool useCache)
 {
-    const UniqueFd dir(::openat(procFd, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir)
+    // The files are opened by "PID/NAME" relative to the procfs root, with no descriptor of the
+    // process's own folder: that saves an open and a close per process. The identity is the
+    // pid and start time of stat; the files read after it are the same process's, as the
+    // kernel hands a pid out again only after its counter has gone round the whole pid range,
+    // and every act checks that identity again before it touches the process.
+    ProcFilePath path;
+    if (!path.SetProcess(pidName))
         return false;
-    const int dirFd = dir.get();
 
     ProcStat st;
-    if (!ReadFileAt(dirFd, "stat", m_buffer) || !ParseProcStat(m_buffer, st) || st.pid < 0)
+    if (!ReadFileAt(procFd, path.Of("stat"), m_buffer) || !ParseProcStat(m_buffer, st) ||
+        st.pid < 0)
         return false;
 
     out = LinuxProcessRecord{};
@@ -268,14 +287,15 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     e.residentBytes = st.rss > 0 ? static_cast<std::uint64_t>(st.rss) * m_pageSize : 0;
     if (m_bootTime > 0)
         e.startedAt = m_bootTime + static_cast<std::int64_t>(st.startTime / m_ticksPerSecond);
+    // The owner of the process's folder, only when a list shows or filters by it.
     struct stat dirStat;
-    if (::fstat(dirFd, &dirStat) == 0) {
+    if (m_readUsers && ::fstatat(procFd, path.Folder(), &dirStat, 0) == 0) {
         e.userId = dirStat.st_uid;
         e.userName = UserName(dirStat.st_uid);
     }
 
     std::string exe;
-    const bool haveExe = !out.kernelThread && ReadExeLink(dirFd, {e.processId, e.startTime},
+    const bool haveExe = !out.kernelThread && ReadExeLink(procFd, path, {e.processId, e.startTime},
                                                           st.comm, st.state, useCache, exe);
     const int exeError = haveExe ? 0 : errno;
     if (haveExe) {
@@ -287,14 +307,14 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         // gone as far as the list is concerned.
         struct stat sb;
         if (!out.kernelThread && out.state != 'Z' && exeError == ENOENT &&
-            ::fstatat(dirFd, "stat", &sb, 0) != 0)
+            ::fstatat(procFd, path.Of("stat"), &sb, 0) != 0)
             return false;
         e.name = st.comm;
     }
     // Kernel threads have no command line; an empty cmdline is a zombie or a process that
     // cleared its own.
     if (!out.kernelThread && (m_readCommandLines || !haveExe) &&
-        ReadCommandLine(dirFd, {e.processId, e.startTime}, st.comm, st.state, useCache)) {
+        ReadCommandLine(procFd, path, {e.processId, e.startTime}, st.comm, st.state, useCache)) {
         if (m_readCommandLines)
             e.commandLine = JoinCmdlineArguments(m_buffer);
         if (!haveExe) {

@@ -25,8 +25,9 @@ struct LinuxProcessRecord {
 };
 
 // The process snapshot on procfs. First() walks the procfs root once and reads every process:
-// its directory is opened once and stat, the exe link and (when needed) cmdline are read
-// relative to it into one reused buffer. A process that vanishes while it is read is left out.
+// stat, the exe link and (when needed) cmdline, each opened as "PID/NAME" relative to one
+// descriptor of the procfs root and read into one reused buffer. A process that vanishes while
+// it is read is left out.
 //
 // Name: the file name of the exe link when it can be read; otherwise the file name of the first
 // command-line argument when it agrees with the kernel's short name (which is cut to 15 bytes);
@@ -36,13 +37,14 @@ struct LinuxProcessRecord {
 // disk since the process started keeps its name and path (the link's " (deleted)" is cut off);
 // IsFileReplaced() says so. Usage count and module id are 0.
 //
-// The further fields: the user is the owner of the process's directory (the fstat of the
-// descriptor the walk holds anyway), named from the passwd database once per user id and
-// snapshot; memory from stat (fields 23 and 24); the command line from cmdline (unless turned
-// off, when cmdline is read only for a name the exe link does not give); the start from
-// field 22 and the boot time of the root's stat file (read once); the CPU share from utime +
-// stime against the previous snapshot of this enumerator taken by First(), keyed by process
-// identity, over the monotonic time between the two. A process new since then has none.
+// The further fields: the user is the owner of the process's directory (unless turned off, when
+// it stays unknown), named from the passwd database once per user id and snapshot; memory from
+// stat (fields 23 and 24); the command line from cmdline (unless turned off, when cmdline is
+// read only for a name the exe link does not give); the start from field 22 and the boot time
+// of the root's stat file (read once); the CPU share from utime + stime against the previous
+// snapshot of this enumerator taken by First(), keyed by process identity, over the monotonic
+// time between the two. A process new since then has none, and so has every process after a
+// snapshot taken with SetKeepForNextSnapshot(false), which keeps neither times nor texts.
 class CLinuxProcessEnum final : public CProcessEnum {
 public:
     static std::vector<std::string> DefaultSystemDirs();
@@ -81,6 +83,8 @@ public:
     const ProcessEntry& GetEntry() override { return m_current.entry; }
     std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
     void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
+    void SetReadUsers(bool on) override { m_readUsers = on; }
+    void SetKeepForNextSnapshot(bool on) override { m_keepForNext = on; }
     // The clock the CPU shares are measured with, seconds (monotonic by default).
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
     CWindowServices& Windows() override { return m_windows; }
@@ -95,16 +99,54 @@ public:
     CLinuxProcessControl& Control() { return m_control; }
 
 private:
+    // "PID/NAME" of one process's files, relative to the procfs root, built in place.
+    class ProcFilePath {
+    public:
+        // False for a name too long to be a pid.
+        bool SetProcess(const char* pidName)
+        {
+            const std::size_t n = std::char_traits<char>::length(pidName);
+            if (n == 0 || n > kMaxPidName)
+                return false;
+            std::char_traits<char>::copy(m_text, pidName, n);
+            m_text[n] = '\0';
+            m_prefix = n + 1;
+            return true;
+        }
+        // The process's folder itself.
+        const char* Folder()
+        {
+            m_text[m_prefix - 1] = '\0';
+            return m_text;
+        }
+        // name: one of the short names of the process's files.
+        const char* Of(const char* name)
+        {
+            m_text[m_prefix - 1] = '/';
+            const std::size_t n = std::char_traits<char>::length(name);
+            const std::size_t room = sizeof m_text - m_prefix - 1;
+            const std::size_t used = n < room ? n : room;
+            std::char_traits<char>::copy(m_text + m_prefix, name, used);
+            m_text[m_prefix + used] = '\0';
+            return m_text;
+        }
+
+    private:
+        static constexpr std::size_t kMaxPidName = 20;
+        char m_text[kMaxPidName + 1 + 16] = {};
+        std::size_t m_prefix = 1;
+    };
+
     // useCache: a command line read by an earlier snapshot may stand (the walk's rule).
     bool ReadRecord(int procFd, const char* pidName, LinuxProcessRecord& out, bool useCache);
     // The process's raw cmdline into m_buffer (false when it cannot be read), or the one an
     // earlier snapshot read.
-    bool ReadCommandLine(int dirFd, const ProcessKey& key, const std::string& comm, char state,
-                         bool useCache);
+    bool ReadCommandLine(int procFd, ProcFilePath& path, const ProcessKey& key,
+                         const std::string& comm, char state, bool useCache);
     // The exe link's target into exe (false with errno when it cannot be read), or the one an
     // earlier snapshot read.
-    bool ReadExeLink(int dirFd, const ProcessKey& key, const std::string& comm, char state,
-                     bool useCache, std::string& exe);
+    bool ReadExeLink(int procFd, ProcFilePath& path, const ProcessKey& key, const std::string& comm,
+                     char state, bool useCache, std::string& exe);
     std::string SystemDirectoryPath(const std::string& name);
     const std::string& UserName(std::uint32_t uid);
     void SetCpuShares();
@@ -156,4 +198,6 @@ private:
     std::uint64_t m_ticksPerSecond = 100;
     std::uint64_t m_pageSize = 4096;
     bool m_readCommandLines = true;
+    bool m_readUsers = true;
+    bool m_keepForNext = true;
 };

@@ -2,6 +2,8 @@
 // Parsers of /proc/PID/stat, status and cmdline text, and of pid names in the procfs root.
 #include "sysinfo/linux/ProcfsParse.h"
 
+#include <string.h>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -55,8 +57,14 @@ std::string_view FirstWord(std::string_view s)
 bool ParseProcStat(std::string_view text, ProcStat& out)
 {
     const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    // The last ")" is near the front of a line of some 300 bytes: memrchr looks for it many
+    // bytes at a time, where a plain backward search went byte by byte.
+    const void* last = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
+    if (open == std::string_view::npos || last == nullptr)
+        return false;
+    const std::size_t close =
+        static_cast<std::size_t>(static_cast<const char*>(last) - text.data());
+    if (close < open)
         return false;
 
     ProcStat st;
@@ -67,40 +75,67 @@ bool ParseProcStat(std::string_view text, ProcStat& out)
         return false;
     st.comm.assign(text.substr(open + 1, close - open - 1));
 
-    std::string_view rest = text.substr(close + 1);
-    std::string_view f;
-    // Field 3 onwards.
-    for (int n = 3;; ++n) {
-        if (!NextField(rest, f)) {
-            if (n <= 22)
+    // Field 3 onwards, in one pass with no per-field dispatch: a wanted number is parsed where
+    // it stands and must fill its field; the fields between are skipped. Nothing after the
+    // first line end counts, so the line stops there. (This runs once per process and
+    // snapshot.)
+    const char* p = text.data() + close + 1;
+    const char* end = text.data() + text.size();
+    if (const void* eol = ::memchr(p, '\n', static_cast<std::size_t>(end - p)))
+        end = static_cast<const char*>(eol);
+    const auto fieldEnds = [&end](const char* at) { return at == end || *at == ' '; };
+    // At the start of the next field; false at the end of the line.
+    const auto nextField = [&] {
+        while (p != end && *p == ' ')
+            ++p;
+        return p != end;
+    };
+    const auto number = [&](auto& value) {
+        using T = std::remove_reference_t<decltype(value)>;
+        if constexpr (std::is_unsigned_v<T>) {
+            // The kernel prints some unsigned fields as signed; a leading "-" is not a value.
+            if (*p == '-')
                 return false;
-            break;
         }
-        bool ok = true;
-        switch (n) {
-        case 3:
-            ok = f.size() == 1;
-            st.state = f.empty() ? '?' : f.front();
-            break;
-        case 4: ok = ToNumber(f, st.ppid); break;
-        case 9: ok = ToNumber(f, st.flags); break;
-        case 14: ok = ToNumber(f, st.utime); break;
-        case 15: ok = ToNumber(f, st.stime); break;
-        case 18: ok = ToNumber(f, st.priority); break;
-        case 19: ok = ToNumber(f, st.nice); break;
-        case 20: ok = ToNumber(f, st.numThreads); break;
-        case 22: ok = ToNumber(f, st.startTime); break;
-        case 23: ok = ToNumber(f, st.vsize); break;
-        case 24: ok = ToNumber(f, st.rss); break;
-        case 40: ok = ToNumber(f, st.rtPriority); break;
-        case 41: ok = ToNumber(f, st.policy); break;
-        default: break;
-        }
-        if (!ok)
+        const auto [q, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || !fieldEnds(q))
             return false;
-        if (n == 41)
-            break;
-    }
+        p = q;
+        return true;
+    };
+    // False when the line ends first.
+    const auto skipFields = [&](int count) {
+        for (; count > 0; --count) {
+            if (!nextField())
+                return false;
+            while (!fieldEnds(p))
+                ++p;
+        }
+        return true;
+    };
+    const auto wanted = [&](auto& value) { return nextField() && number(value); };
+
+    // Fields 3 to 22 must be there.
+    if (!nextField())
+        return false;
+    st.state = *p++;
+    if (!fieldEnds(p) || !wanted(st.ppid) || !skipFields(4) || !wanted(st.flags) ||
+        !skipFields(4) || !wanted(st.utime) || !wanted(st.stime) || !skipFields(2) ||
+        !wanted(st.priority) || !wanted(st.nice) || !wanted(st.numThreads) || !skipFields(1) ||
+        !wanted(st.startTime))
+        return false;
+    // The line may end after any later field (older kernels have fewer); one that is there
+    // must be a number.
+    const auto optional = [&](auto& value, bool& more) {
+        more = more && nextField();
+        return !more || number(value);
+    };
+    bool more = true;
+    if (!optional(st.vsize, more) || !optional(st.rss, more))
+        return false;
+    more = more && skipFields(15);
+    if (!optional(st.rtPriority, more) || !optional(st.policy, more))
+        return false;
     out = std::move(st);
     return true;
 }

@@ -31,8 +31,24 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
         return false;
     const int fd = file.get();
     const bool shortReadEnds = IsWholeOnFirstRead(name);
-    buf.resize(buf.capacity() < 4096 ? 4096 : buf.capacity());
-    std::size_t used = 0;
+    // The first read goes to the stack: most of these files are a few hundred bytes, and only
+    // those bytes are copied (a string made 4 KiB long would be cleared first).
+    char first[4096];
+    ssize_t got;
+    do
+        got = ::read(fd, first, sizeof first);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        buf.clear();
+        return false;
+    }
+    buf.assign(first, static_cast<std::size_t>(got));
+    // One read of a file made whole that left room is all of it: no second read just to be
+    // told the end.
+    if (got == 0 || (shortReadEnds && static_cast<std::size_t>(got) < sizeof first))
+        return true;
+    std::size_t used = buf.size();
+    buf.resize(used < 2 * sizeof first ? 2 * sizeof first : 2 * used);
     bool ok = true;
     for (;;) {
         if (used == buf.size())
@@ -48,8 +64,6 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
         if (n == 0)
             break;
         used += static_cast<std::size_t>(n);
-        // One read of a file made whole that left room is all of it: no second read just to
-        // be told the end.
         if (shortReadEnds && static_cast<std::size_t>(n) < room)
             break;
     }

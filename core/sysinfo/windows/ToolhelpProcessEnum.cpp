@@ -119,7 +119,8 @@ void CToolhelpProcessEnum::CopyEntry(const PROCESSENTRY32W& e)
         return;
     m_entry.startTime = ProcessCreationTime(process.Get());
     m_entry.startedAt = EpochSecondsFromFileTime(m_entry.startTime);
-    m_entry.userName = m_accounts.ProcessUser(process.Get());
+    if (m_readUsers)
+        m_entry.userName = m_accounts.ProcessUser(process.Get());
     ReadProcessMemoryCounters(process.Get(), m_entry.residentBytes, m_entry.virtualBytes);
     if (m_readCommandLines)
         m_entry.commandLine = ReadProcessCommandLineText(m_entry.processId, process.Get());

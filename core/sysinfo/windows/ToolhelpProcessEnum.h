@@ -64,6 +64,7 @@ public:
     std::uint64_t GetStartTime() override { return m_entry.startTime; }
     const ProcessEntry& GetEntry() override { return m_entry; }
     void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
+    void SetReadUsers(bool on) override { m_readUsers = on; }
     std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
     CWindowServices& Windows() override { return m_windows; }
 
@@ -84,6 +85,7 @@ private:
     ProcessEntry m_entry;
     CAccountNames m_accounts;
     bool m_readCommandLines = true;
+    bool m_readUsers = true;
     std::int64_t m_snapshotTime = 0;
     // CPU time (100 ns) by process, of the previous walk and of this one.
     CpuTimes m_lastCpu;

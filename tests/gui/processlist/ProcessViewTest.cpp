@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -877,6 +880,51 @@ TEST_F(ProcessViewTest, CommandLinesAreReadWhileTheirColumnShowsOrAFilterIsSet)
     ColumnAction(*menu, commandLine)->trigger();
     view->Refill();
     EXPECT_FALSE(view->CommandLinesRead());
+}
+
+// The user costs a look at each process's folder: read only while the column shows or a filter
+// (which matches it) is set; a filter typed over a list without users reads them at once.
+TEST_F(ProcessViewTest, UsersAreReadWhileTheirColumnShowsOrAFilterIsSet)
+{
+    struct stat sb;
+    ASSERT_EQ(::stat((proc.Root() + "/20").c_str(), &sb), 0);
+    const passwd* pw = ::getpwuid(sb.st_uid);
+    const QString owner = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(sb.st_uid);
+    view->show();
+    view->InitialUpdate();
+    const int user = ColumnIndex(ProcessColumn::ColUser);
+    QHeaderView* h = view->horizontalHeader();
+    const auto cell = [&](const char* name) {
+        return view->Model().CellText(RowOf(QString::fromLatin1(name)), user);
+    };
+    ASSERT_TRUE(h->isSectionHidden(user));
+    EXPECT_FALSE(view->UsersRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // A filter that only the users hold finds every process at once.
+    for (const char* name : {"alpha", "bravo", "charlie"})
+        if (QString::fromLatin1(name).contains(owner, Qt::CaseInsensitive))
+            GTEST_SKIP() << "the owner's name is in a process name";
+    view->SetFilterText(owner);
+    EXPECT_TRUE(view->UsersRead());
+    EXPECT_EQ(Column(ColumnIndex(ProcessColumn::ColModule)), (V{"alpha", "bravo", "charlie"}));
+    EXPECT_EQ(cell("bravo"), owner);
+    view->SetFilterText(QString());
+    view->Refill();
+    EXPECT_FALSE(view->UsersRead());
+    EXPECT_EQ(cell("bravo"), QString());
+
+    // The column shown from the chooser: read at once and from then on.
+    std::unique_ptr<QMenu> menu(view->BuildColumnMenu());
+    ColumnAction(*menu, user)->trigger();
+    ASSERT_FALSE(h->isSectionHidden(user));
+    EXPECT_TRUE(view->UsersRead());
+    EXPECT_EQ(cell("alpha"), owner);
+    view->Refill();
+    EXPECT_EQ(cell("charlie"), owner);
+    ColumnAction(*menu, user)->trigger();
+    view->Refill();
+    EXPECT_FALSE(view->UsersRead());
 }
 
 // What the list's viewport paints.

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "processlist/ProcessColumns.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
@@ -101,6 +102,24 @@ TEST(ProcessFields, CommandLinesCanBeLeftUnread)
     EXPECT_EQ(Cell(all.at(10), ProcessColumn::ColModule), "prog");
     e.SetReadCommandLines(true);
     EXPECT_EQ(Cell(Cells(e).at(12), ProcessColumn::ColCommandLine), "stopped");
+}
+
+TEST(ProcessFields, UsersCanBeLeftUnread)
+{
+    const std::string root = kData + "/procfs-fields";
+    CLinuxProcessEnum e(root, {});
+    e.SetReadUsers(false);
+    std::map<ProcessId, ProcessEntry> entries;
+    const auto all = Cells(e, &entries);
+    ASSERT_FALSE(all.empty());
+    for (const auto& [pid, cells] : all) {
+        EXPECT_EQ(Cell(cells, ProcessColumn::ColUser), "") << pid;
+        EXPECT_EQ(entries.at(pid).userId, kNoUser) << pid;
+        // The rest of the row is read as always.
+        EXPECT_NE(Cell(cells, ProcessColumn::ColModule), "") << pid;
+    }
+    e.SetReadUsers(true);
+    EXPECT_EQ(Cell(Cells(e).at(10), ProcessColumn::ColUser), OwnerName(root + "/10"));
 }
 
 // A procfs tree in a temporary folder whose stat files a test rewrites between snapshots.
@@ -264,6 +283,44 @@ TEST(ProcessFields, CpuShareAcrossSnapshots)
     EXPECT_NEAR(third.at(21).cpuPercent, 100.0, 0.01);
     EXPECT_NEAR(third.at(20).cpuPercent, 0.0, 0.01);
     EXPECT_EQ(third.count(23), 0u);
+}
+
+// A snapshot that keeps nothing for a next one: the next has no CPU shares to show and reads
+// every exe link and command line afresh.
+TEST(ProcessFields, LastSnapshotKeepsNothing)
+{
+    const double tck = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    TempProcfs proc;
+    proc.Set(20, 100, 10, 5);
+    const fs::path dir = fs::path(proc.Root()) / "20";
+    fs::create_symlink("/usr/bin/p20", dir / "exe");
+    double now = 1000;
+    CLinuxProcessEnum e(proc.Root(), {});
+    e.SetClock([&] { return now; });
+    const auto read = [&] {
+        std::tuple<double, std::string, std::string> out;
+        for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+            if (id == 20)
+                out = {e.GetEntry().cpuPercent, e.GetPath(), e.GetEntry().commandLine};
+        return out;
+    };
+    read();
+    e.SetKeepForNextSnapshot(false);
+    now += 1;
+    proc.Set(20, 100, 10 + static_cast<std::uint64_t>(tck), 5);
+    // Measured against the kept first snapshot.
+    EXPECT_NEAR(std::get<0>(read()), 100.0, 0.01);
+
+    // The same short name: a kept exe link and command line would stand for a while.
+    fs::remove(dir / "exe");
+    fs::create_symlink("/usr/bin/other", dir / "exe");
+    std::ofstream(dir / "cmdline") << "other";
+    e.SetKeepForNextSnapshot(true);
+    now += 1;
+    const auto [cpu, path, commandLine] = read();
+    EXPECT_LT(cpu, 0);
+    EXPECT_EQ(path, "/usr/bin/other");
+    EXPECT_EQ(commandLine, "other");
 }
 
 TEST(ProcessFields, UserWithoutANameShowsItsId)
