@@ -432,15 +432,28 @@ TEST(LinuxModuleEnumLiveTest, AllProcessesWalkListsASharedModuleOnce)
     ModuleChild a(1);
     ModuleChild b(1);
     CLinuxModuleEnum modules;
+    // Matched by path: tests of other build trees load a library of the same name.
+    const auto ownList = Walk(modules, static_cast<ProcessId>(a.pid()));
+    const Walked* own = Find(ownList, "libtestkesmodule.so");
+    ASSERT_TRUE(own);
+    const std::string path = own->path;
     const auto all = Walk(modules, ALL_PROCESSES);
-    const auto libs = std::count_if(
-        all.begin(), all.end(), [](const Walked& w) { return w.name == "libtestkesmodule.so"; });
+    const auto libs =
+        std::count_if(all.begin(), all.end(), [&](const Walked& w) { return w.path == path; });
     EXPECT_EQ(libs, 1);
-    const Walked* lib = Find(all, "libtestkesmodule.so");
-    ASSERT_TRUE(lib);
+    const auto lib =
+        std::find_if(all.begin(), all.end(), [&](const Walked& w) { return w.path == path; });
+    ASSERT_NE(lib, all.end());
     EXPECT_GE(lib->global, 2u);
+    // The owner is a process that maps it: one of the two children, or a child of a test that
+    // runs beside this one.
+    std::ifstream maps("/proc/" + std::to_string(lib->owner) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                             std::istreambuf_iterator<char>());
     EXPECT_TRUE(lib->owner == static_cast<ProcessId>(a.pid()) ||
-                lib->owner == static_cast<ProcessId>(b.pid()));
+                lib->owner == static_cast<ProcessId>(b.pid()) ||
+                mapped.find(path) != std::string::npos)
+        << "owner " << lib->owner;
 }
 
 namespace {
