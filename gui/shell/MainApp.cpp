@@ -11,6 +11,7 @@
 #include "MainFrame.h"
 #include "ProcessView.h"
 #include "Settings.h"
+#include "ThemedIcon.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
@@ -29,7 +30,7 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelsoft"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
+    QApplication::setWindowIcon(LoadPictureIcon(QStringLiteral(":/icons/kestrum.svg")));
     QApplication::setDesktopFileName(QStringLiteral("kestrum"));
 
     // The package index is read in the background from now on, so the list's tips never wait.
