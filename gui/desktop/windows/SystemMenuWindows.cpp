@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The system menu's extra items on Windows: InsertMenuW, and WM_SYSCOMMAND through a native filter.
+// The system menu's extra items on Windows: InsertMenuW, and their WM_SYSCOMMAND in a subclass.
 #include "SystemMenu.h"
 
 #include <windows.h>
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
+#include <commctrl.h>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,38 +14,37 @@
 
 namespace {
 
-// Sees the window's system commands before Qt does; takes only the ids it added.
-class CSystemMenuFilter final : public QAbstractNativeEventFilter {
-public:
-    CSystemMenuFilter(QWidget* window, HWND hwnd, std::vector<std::uint32_t> ids,
-                      std::function<void(std::uint32_t)> onCommand)
-        : m_window(window), m_hwnd(hwnd), m_ids(std::move(ids)), m_onCommand(std::move(onCommand))
-    {}
+constexpr UINT_PTR kSubclassId = 0x4B53;  // "KS": ours among the window's subclasses
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
-    {
-        if (eventType != "windows_generic_MSG" || !m_window)
-            return false;
-        const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->hwnd != m_hwnd || msg->message != WM_SYSCOMMAND)
-            return false;
-        // The exact value: the system's own commands use the low four bits for themselves.
-        const auto it = std::find(m_ids.begin(), m_ids.end(), msg->wParam);
-        if (it == m_ids.end())
-            return false;
-        const std::uint32_t id = *it;
-        if (result)
-            *result = 0;
-        m_onCommand(id);
-        return true;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    HWND m_hwnd;
-    std::vector<std::uint32_t> m_ids;
-    std::function<void(std::uint32_t)> m_onCommand;
+// What the subclass needs: the ids it added and whom to tell.
+struct SystemMenuHandler {
+    QPointer<QWidget> window;
+    std::vector<std::uint32_t> ids;
+    std::function<void(std::uint32_t)> onCommand;
 };
+
+// Sees the window's messages before Qt's own procedure does (the system menu's commands reach
+// the window procedure directly, where Qt's native event filters do not see them); takes only
+// the ids it added and passes everything else on.
+LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                DWORD_PTR data)
+{
+    auto* handler = reinterpret_cast<SystemMenuHandler*>(data);
+    if (message == WM_SYSCOMMAND && handler->window) {
+        // The exact value: the system's own commands use the low four bits for themselves.
+        const auto it = std::find(handler->ids.begin(), handler->ids.end(), wParam);
+        if (it != handler->ids.end()) {
+            const std::uint32_t command = *it;
+            handler->onCommand(command);
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, SystemMenuProc, id);
+        delete handler;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
 
 // The position of the first separator of the menu; the end when it has none.
 UINT FirstSeparator(HMENU menu)
@@ -67,25 +66,24 @@ UINT FirstSeparator(HMENU menu)
 bool AddSystemMenuItems(QWidget* window, const std::vector<SystemMenuItem>& items,
                         std::function<void(std::uint32_t)> onCommand)
 {
-    if (!window || !QCoreApplication::instance())
+    if (!window)
         return false;
     const HWND hwnd = reinterpret_cast<HWND>(window->winId());
     const HMENU menu = hwnd ? ::GetSystemMenu(hwnd, FALSE) : nullptr;
     if (!menu)
         return false;
-    std::vector<std::uint32_t> ids;
+    auto* handler = new SystemMenuHandler{window, {}, std::move(onCommand)};
     for (const SystemMenuItem& item : items) {
         const std::wstring text = item.text.toStdWString();
         if (!::InsertMenuW(menu, FirstSeparator(menu), MF_BYPOSITION | MF_STRING, item.id,
                            text.c_str()))
-            return false;
-        ids.push_back(item.id);
+            break;
+        handler->ids.push_back(item.id);
     }
-    auto* filter = new CSystemMenuFilter(window, hwnd, std::move(ids), std::move(onCommand));
-    QCoreApplication::instance()->installNativeEventFilter(filter);
-    QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(), [filter] {
-        QCoreApplication::instance()->removeNativeEventFilter(filter);
-        delete filter;
-    });
-    return true;
+    if (handler->ids.empty() || !::SetWindowSubclass(hwnd, SystemMenuProc, kSubclassId,
+                                                     reinterpret_cast<DWORD_PTR>(handler))) {
+        delete handler;
+        return false;
+    }
+    return handler->ids.size() == items.size();
 }
