@@ -21,3 +21,10 @@ struct SystemMenuItem {
 // to extend (X11: the window manager draws and owns it), or the menu cannot be had.
 bool AddSystemMenuItems(QWidget* window, const std::vector<SystemMenuItem>& items,
                         std::function<void(std::uint32_t)> onCommand);
+
+// Takes the system's minimize command (exactly SC_MINIMIZE: the title bar's button, the system
+// menu, the taskbar) before the window minimizes: onMinimize deals with it (true: it did, e.g.
+// the window went into the tray). The window is not minimized either way; when onMinimize says
+// false the user hears a beep. False where the window system has no such command to take (X11:
+// the window manager minimizes, and the window learns of it afterwards).
+bool TakeMinimizeCommand(QWidget* window, std::function<bool()> onMinimize);

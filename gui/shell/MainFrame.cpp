@@ -140,6 +140,14 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
         barItems.push_back({id, text});
     }
     AddSystemMenuItems(this, barItems, [this](std::uint32_t id) { RunCommand(id); });
+    // Where the system's minimize command reaches the window first (Windows), it goes to the
+    // tray without ever being minimized; elsewhere changeEvent sees the minimized state.
+    TakeMinimizeCommand(this, [this] {
+        if (!m_tray->AddToTray(this, true))
+            return false;
+        hide();
+        return true;
+    });
 }
 
 void CMainFrame::NameForAssistiveTechnology()

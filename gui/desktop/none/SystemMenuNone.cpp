@@ -7,3 +7,8 @@ bool AddSystemMenuItems(QWidget*, const std::vector<SystemMenuItem>&,
 {
     return false;
 }
+
+bool TakeMinimizeCommand(QWidget*, std::function<bool()>)
+{
+    return false;
+}

@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4B53;  // "KS": ours among the window's subclasses
+// Ours among the window's subclasses: "KS" and "KM".
+constexpr UINT_PTR kSubclassId = 0x4B53;
+constexpr UINT_PTR kMinimizeSubclassId = 0x4B4D;
 
 // What the subclass needs: the ids it added and whom to tell.
 struct SystemMenuHandler {
@@ -42,6 +44,22 @@ LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_NCDESTROY) {
         ::RemoveWindowSubclass(hwnd, SystemMenuProc, id);
         delete handler;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MinimizeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data)
+{
+    auto* onMinimize = reinterpret_cast<std::function<bool()>*>(data);
+    if (message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) {
+        if (!(*onMinimize)())
+            ::MessageBeep(0xFFFFFFFF);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, MinimizeProc, id);
+        delete onMinimize;
     }
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -86,4 +104,18 @@ bool AddSystemMenuItems(QWidget* window, const std::vector<SystemMenuItem>& item
         return false;
     }
     return handler->ids.size() == items.size();
+}
+
+bool TakeMinimizeCommand(QWidget* window, std::function<bool()> onMinimize)
+{
+    if (!window || !onMinimize)
+        return false;
+    const HWND hwnd = reinterpret_cast<HWND>(window->winId());
+    auto* held = new std::function<bool()>(std::move(onMinimize));
+    if (!hwnd || !::SetWindowSubclass(hwnd, MinimizeProc, kMinimizeSubclassId,
+                                      reinterpret_cast<DWORD_PTR>(held))) {
+        delete held;
+        return false;
+    }
+    return true;
 }

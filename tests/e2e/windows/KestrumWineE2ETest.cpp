@@ -18,6 +18,7 @@
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
 #include "shell/FrameText.h"
+#include "shell/MenuText.h"
 #include "util/windows/WinText.h"
 
 namespace {
@@ -52,6 +53,7 @@ std::wstring ExpectedTitle(bool appsOnly)
 struct FindArgs {
     DWORD pid;
     HWND found;
+    std::wstring title;  // empty: the main window
 };
 
 BOOL CALLBACK FindMain(HWND window, LPARAM context)
@@ -59,8 +61,12 @@ BOOL CALLBACK FindMain(HWND window, LPARAM context)
     auto* args = reinterpret_cast<FindArgs*>(context);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
-    if (pid == args->pid && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == nullptr &&
-        WindowText(window).rfind(L"Kestrum", 0) == 0) {
+    if (pid != args->pid || !::IsWindowVisible(window))
+        return TRUE;
+    const bool match = args->title.empty() ? ::GetWindow(window, GW_OWNER) == nullptr &&
+                                                 WindowText(window).rfind(L"Kestrum", 0) == 0
+                                           : WindowText(window) == args->title;
+    if (match) {
         args->found = window;
         return FALSE;
     }
@@ -72,13 +78,21 @@ HWND WaitMainWindow(DWORD pid, std::chrono::milliseconds limit = 40s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        FindArgs args{pid, nullptr};
+        FindArgs args{pid, nullptr, {}};
         ::EnumWindows(FindMain, reinterpret_cast<LPARAM>(&args));
         if (args.found)
             return args.found;
         std::this_thread::sleep_for(200ms);
     }
     return nullptr;
+}
+
+// A visible window of the process with exactly this title; null when there is none.
+HWND FindWindowTitled(DWORD pid, const std::wstring& title)
+{
+    FindArgs args{pid, nullptr, title};
+    ::EnumWindows(FindMain, reinterpret_cast<LPARAM>(&args));
+    return args.found;
 }
 
 template <class Pred>
@@ -297,6 +311,41 @@ TEST_F(KestrumWine, NotifyClosesAWindowedChild)
     for (const char* title : {"top1", "top1.child1", "top1.child2", "top1.dialog", "top2",
                               "top2.child1", "top2.child2", "top2.dialog"})
         EXPECT_NE(closed.find(std::string(title) + "\n"), std::string::npos) << title;
+    EXPECT_TRUE(kestrum.Close());
+}
+
+// Minimizing puts the window into the tray without ever minimizing it, and gives it an Alt+Tab
+// entry titled after it; Enter on the entry brings the window back as it was (maximized) and
+// takes the entry away.
+TEST_F(KestrumWine, MinimizeHidesIntoTheTrayAndEnterOnTheAltTabEntryRestores)
+{
+    Kestrum kestrum;
+    const HWND main = kestrum.Window();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::IsZoomed(main) != FALSE; }, 5s));
+    const std::wstring caption = WindowText(main);
+    ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(main); }, 10s));
+    EXPECT_FALSE(::IsIconic(main));
+
+    const std::wstring entryTitle =
+        Wide(AltTabTitle(Utf8FromWide(caption), "", LoadString(ids::IDS_ALT_TAB_SUFFIX)));
+    EXPECT_EQ(entryTitle, caption + L"  - Press ENTER");
+    HWND entry = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (entry = FindWindowTitled(kestrum.Process().Pid(), entryTitle)) != nullptr; },
+        10s))
+        << "no Alt+Tab entry";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            ::SetForegroundWindow(entry);
+            return ::GetForegroundWindow() == entry;
+        },
+        10s));
+    Press(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) != FALSE; }, 10s));
+    EXPECT_TRUE(::IsZoomed(main));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(entry); }, 5s));
     EXPECT_TRUE(kestrum.Close());
 }
 

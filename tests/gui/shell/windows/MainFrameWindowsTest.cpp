@@ -153,6 +153,22 @@ TEST_F(MainFrameWindows, SystemCommandsToggleTheBars)
     EXPECT_TRUE(threads->isVisible());
 }
 
+// The system's minimize command (exactly SC_MINIMIZE) puts the window into the tray before it
+// could minimize: hidden at once, never iconic; Restore brings it back.
+TEST_F(MainFrameWindows, MinimizeCommandGoesToTheTrayWithoutMinimizing)
+{
+    ::SendMessageW(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(::IsIconic(Window()));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->isMinimized());
+    QApplication::processEvents();
+    EXPECT_FALSE(::IsIconic(Window()));
+    frame->Router().Execute(cmd::ID_RESTORE);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(::IsIconic(Window()));
+}
+
 TEST(DesktopWindows, LockKeysAreKnown)
 {
     EXPECT_TRUE(QueryLockKeys().known);
