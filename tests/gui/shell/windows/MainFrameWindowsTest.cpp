@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// windows.h maps LoadString to the system's LoadStringW; the string table's is meant here.
+#undef LoadString
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "FileMenu.h"
+#include "FileProperties.h"
 #include "KesDoc.h"
 #include "LockKeys.h"
 #include "MainFrame.h"
@@ -26,6 +30,7 @@
 #include "SystemIcons.h"
 #include "ThreadsBar.h"
 #include "res/CommandIds.h"
+#include "res/StringTable.h"
 
 int qInitResources_kestrum();
 
@@ -192,6 +197,65 @@ TEST(DesktopWindows, FileIconsAndFileMenuOfTheTestProgram)
                                            QStringLiteral("openFolder"), QStringLiteral("copyPath"),
                                            QStringLiteral("properties")}));
     EXPECT_EQ(BuildShellFileMenu(nullptr, self + QStringLiteral(".missing")), nullptr);
+}
+
+// What the shell's menu held while it was open; it is closed again unchosen.
+std::vector<std::wstring> g_shellMenuItems;
+
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    if (HWND popup = ::FindWindowW(L"#32768", nullptr)) {
+        const auto menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+        if (menu)
+            for (const MenuEntry& e : Entries(menu))
+                if (!e.separator)
+                    g_shellMenuItems.push_back(e.text);
+    }
+    ::EndMenu();
+}
+
+// The file's menu is the shell's own, for the file itself, at the point; dismissing it runs
+// nothing (the program's file is still there and the test goes on).
+TEST(DesktopWindows, ShellFileMenuIsTheShellsOwnMenu)
+{
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    g_shellMenuItems.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 700, ReadAndCloseMenu);
+    ASSERT_NE(timer, 0u);
+    ShowShellFileMenu(&owner, QCoreApplication::applicationFilePath(), QPoint(50, 50));
+    EXPECT_FALSE(g_shellMenuItems.empty()) << "no shell menu was open";
+    // The shell's own item for the file's properties (its text, mnemonic aside).
+    bool properties = false;
+    for (std::wstring text : g_shellMenuItems) {
+        std::erase(text, L'&');
+        properties = properties || text == L"Properties";
+    }
+    EXPECT_TRUE(properties);
+    EXPECT_TRUE(QFileInfo::exists(QCoreApplication::applicationFilePath()));
+}
+
+// The program's own properties dialog, as shown where the shell has none: the Windows path, the
+// size in bytes, the file's times.
+TEST(DesktopWindows, OwnPropertiesDialogShowsTheFile)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    CFilePropertiesDialog dialog(self);
+    EXPECT_EQ(dialog.Value(ids::IDS_PROP_PATH), QDir::toNativeSeparators(self));
+    EXPECT_FALSE(dialog.Value(ids::IDS_PROP_SIZE).isEmpty());
+    EXPECT_FALSE(dialog.Value(ids::IDS_PROP_MODIFIED).isEmpty());
+    EXPECT_TRUE(dialog.Value(ids::IDS_PROP_MODE).isEmpty());
+    EXPECT_FALSE(ShowFileProperties(self + QStringLiteral(".missing")));
+
+    // The shell's properties sheet, or where it has none (Wine 8) the program's own dialog.
+    ASSERT_TRUE(ShowFileProperties(self));
+    QTest::qWait(500);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("FilePropertiesDialog") && w->isVisible())
+            w->close();
+    EXPECT_EQ(FileModeText(0104755), QStringLiteral("-rwsr-xr-x (4755)"));
 }
 
 }  // namespace
