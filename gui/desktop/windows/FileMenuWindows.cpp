@@ -10,6 +10,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <commctrl.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +112,43 @@ bool RunVerb(const QString& path, const wchar_t* verb, HWND owner)
     return ::ShellExecuteExW(&info) != FALSE;
 }
 
+// While the menu is open, the shell draws and fills its own submenus (Send To, Open With) through
+// the owner window's menu messages, which go on to its IContextMenu2/3.
+constexpr UINT_PTR kMenuSubclassId = 0x4B46;  // "KF"
+
+LRESULT CALLBACK ShellMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data)
+{
+    auto* menu = reinterpret_cast<IContextMenu*>(data);
+    switch (message) {
+    case WM_INITMENUPOPUP:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_MENUCHAR: {
+        IContextMenu3* menu3 = nullptr;
+        if (SUCCEEDED(menu->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&menu3)))) {
+            LRESULT result = 0;
+            const HRESULT hr = menu3->HandleMenuMsg2(message, wParam, lParam, &result);
+            menu3->Release();
+            if (SUCCEEDED(hr))
+                return message == WM_MENUCHAR ? result : (message == WM_INITMENUPOPUP ? 0 : TRUE);
+        } else if (message != WM_MENUCHAR) {
+            IContextMenu2* menu2 = nullptr;
+            if (SUCCEEDED(
+                    menu->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&menu2)))) {
+                const HRESULT hr = menu2->HandleMenuMsg(message, wParam, lParam);
+                menu2->Release();
+                if (SUCCEEDED(hr))
+                    return message == WM_INITMENUPOPUP ? 0 : TRUE;
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 // The shell's own menu: the item's IContextMenu from its parent folder, tracked at the point and
 // its chosen command invoked. False when the shell offered no menu (the caller shows ours).
 bool TrackShellMenu(QWidget* owner, const QString& path, QPoint globalPos)
@@ -133,8 +172,13 @@ bool TrackShellMenu(QWidget* owner, const QString& path, QPoint globalPos)
     const qreal ratio = owner ? owner->devicePixelRatioF() : 1.0;
     const POINT at{static_cast<LONG>(globalPos.x() * ratio),
                    static_cast<LONG>(globalPos.y() * ratio)};
+    IContextMenu* raw = menu.operator->();
+    const bool forwarding = window && ::SetWindowSubclass(window, ShellMenuProc, kMenuSubclassId,
+                                                          reinterpret_cast<DWORD_PTR>(raw));
     const UINT chosen = static_cast<UINT>(::TrackPopupMenuEx(
         popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, window, nullptr));
+    if (forwarding)
+        ::RemoveWindowSubclass(window, ShellMenuProc, kMenuSubclassId);
     if (chosen < kFirstShellCommand)
         return true;  // dismissed: runs nothing
     CMINVOKECOMMANDINFOEX invoke{};
