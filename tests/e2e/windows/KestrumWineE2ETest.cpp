@@ -16,9 +16,11 @@
 
 #include "WinChild.h"
 #include "res/CommandIds.h"
+#include "res/ProgramVersion.h"
 #include "res/StringTable.h"
 #include "shell/FrameText.h"
 #include "shell/MenuText.h"
+#include "sysinfo/FileVersionInfo.h"
 #include "util/windows/WinText.h"
 
 namespace {
@@ -238,6 +240,19 @@ TEST_F(KestrumWine, OpensMaximizedWithTheProgramsTitle)
     EXPECT_EQ(WindowText(kestrum.Window()), ExpectedTitle(false));
     EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(kestrum.Window()) != FALSE; }, 5s));
     EXPECT_TRUE(kestrum.Close());
+}
+
+// The program names its version in its version resource, as the About box reads it back.
+TEST_F(KestrumWine, CarriesItsVersionResource)
+{
+    const FileVersionInfo version(KestrumPath());
+    ASSERT_TRUE(version.IsValid());
+    const ProgramVersionNumbers v = GetProgramVersionNumbers();
+    const std::string expected = std::to_string(v.major) + ", " + std::to_string(v.minor) + ", " +
+                                 std::to_string(v.build) + ", " + std::to_string(v.revision);
+    EXPECT_EQ(version.GetFileVersion(), expected);
+    EXPECT_EQ(version.GetProductVersion(), expected);
+    EXPECT_EQ(version.GetProductName(), "Kestrum");
 }
 
 // The child is in the list (its row copies with its pid), the modules bar lists its modules,
