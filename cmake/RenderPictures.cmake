@@ -4,13 +4,26 @@
 # every "NAME.svg" in it, "NAME.svg.kSIZE.png" and "NAME.svg.wSIZE.png": the picture rendered at
 # SIZE pixels with "currentColor" black (k) and white (w), by rsvg-convert on the build host.
 # gui/framework/ThemedIconPng.cpp mixes the two into the palette's ink.
-# Run as a script (cmake -P) with SVG, OUT and SIZES (comma-separated) it renders one picture.
+# Run as a script (cmake -P) with SVG, OUT and SIZES (comma-separated) it renders one picture;
+# with INK too, one rendering of it in that ink.
 
 set(KES_PICTURE_SIZES 16 22 24 32 48 64 128 256)
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ "${SVG}" svg)
   string(REPLACE "," ";" SIZES "${SIZES}")
+  # One rendering in the given ink instead ("#rrggbb"), to OUT.png: the tests' reference.
+  if(DEFINED INK)
+    string(REPLACE "currentColor" "${INK}" inked "${svg}")
+    file(WRITE "${OUT}.svg" "${inked}")
+    execute_process(COMMAND "${RSVG_CONVERT}" -w ${SIZES} -h ${SIZES} -a -f png -o "${OUT}.png"
+      "${OUT}.svg" RESULT_VARIABLE rc)
+    file(REMOVE "${OUT}.svg")
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "rsvg-convert failed on ${SVG}")
+    endif()
+    return()
+  endif()
   foreach(size IN LISTS SIZES)
     foreach(ink k w)
       if(ink STREQUAL "k")
