@@ -242,9 +242,26 @@ TEST_F(KestrumWine, OpensMaximizedWithTheProgramsTitle)
     EXPECT_TRUE(kestrum.Close());
 }
 
-// The program names its version in its version resource, as the About box reads it back.
-TEST_F(KestrumWine, CarriesItsVersionResource)
+// The program names its version in its version resource, as the About box reads it back, and
+// carries its picture as its file icon, in the small and the large size.
+TEST_F(KestrumWine, CarriesItsVersionResourceAndIcon)
 {
+    const std::wstring exe = Wide(KestrumPath());
+    EXPECT_EQ(::ExtractIconExW(exe.c_str(), -1, nullptr, nullptr, 0), 1u);
+    HICON largeIcon = nullptr;
+    HICON smallIcon = nullptr;
+    EXPECT_EQ(::ExtractIconExW(exe.c_str(), 0, &largeIcon, &smallIcon, 1), 2u);
+    for (HICON icon : {largeIcon, smallIcon}) {
+        ICONINFO info{};
+        EXPECT_TRUE(icon && ::GetIconInfo(icon, &info));
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+        if (info.hbmMask)
+            ::DeleteObject(info.hbmMask);
+        if (icon)
+            ::DestroyIcon(icon);
+    }
+
     const FileVersionInfo version(KestrumPath());
     ASSERT_TRUE(version.IsValid());
     const ProgramVersionNumbers v = GetProgramVersionNumbers();
