@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
-// The palette-following icon engine: the SVG rendered with its ink colour filled in, per size.
+// The palette-following icon engine: the picture rendered with its ink colour filled in, per size.
 #include "ThemedIcon.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -11,23 +10,27 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
 
+#include <memory>
 #include <utility>
+
+#include "ThemedIconPicture.h"
 
 namespace {
 
 class CThemedIconEngine : public QIconEngine {
 public:
-    explicit CThemedIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
+    explicit CThemedIconEngine(std::shared_ptr<const CThemedPicture> picture)
+        : m_picture(std::move(picture))
+    {}
 
-    QIconEngine* clone() const override { return new CThemedIconEngine(m_svg); }
+    QIconEngine* clone() const override { return new CThemedIconEngine(m_picture); }
     QString key() const override { return QStringLiteral("KesThemedSvg"); }
-    bool isNull() override { return m_svg.isEmpty(); }
+    bool isNull() override { return !m_picture; }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
-        return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+        return CThemedPicture::Sizes();
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -40,7 +43,7 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        if (m_svg.isEmpty() || size.isEmpty())
+        if (!m_picture || size.isEmpty())
             return QPixmap();
         const QColor ink = ThemedIconInk(mode);
         // One entry per size, mode and colour; a palette change simply makes new entries.
@@ -52,22 +55,7 @@ public:
         if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
             return *it;
 
-        QByteArray svg = m_svg;
-        svg.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
-        QSvgRenderer renderer(svg);
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        {
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            // Square pictures fill the square; others keep their proportions, centred.
-            QSizeF drawn =
-                renderer.defaultSize().isEmpty() ? QSizeF(size) : QSizeF(renderer.defaultSize());
-            drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
-            renderer.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2,
-                                               (size.height() - drawn.height()) / 2),
-                                       drawn));
-        }
+        QPixmap pm = QPixmap::fromImage(m_picture->Render(size, ink));
         if (mode == QIcon::Disabled && qApp) {
             // The style's disabled look (greyed accents) over the disabled ink.
             QStyleOption option;
@@ -81,11 +69,16 @@ public:
     }
 
 private:
-    QByteArray m_svg;
+    std::shared_ptr<const CThemedPicture> m_picture;
     QHash<QString, QPixmap> m_cache;
 };
 
 }  // namespace
+
+QList<QSize> CThemedPicture::Sizes()
+{
+    return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+}
 
 QColor ThemedIconInk(QIcon::Mode mode)
 {
@@ -101,11 +94,8 @@ QColor ThemedIconInk(QIcon::Mode mode)
 
 QIcon LoadThemedIcon(const QString& svgPath)
 {
-    QFile file(svgPath);
-    if (!file.open(QIODevice::ReadOnly))
+    auto picture = CThemedPicture::Load(svgPath);
+    if (!picture)
         return QIcon();
-    QByteArray svg = file.readAll();
-    if (svg.isEmpty())
-        return QIcon();
-    return QIcon(new CThemedIconEngine(std::move(svg)));
+    return QIcon(new CThemedIconEngine(std::move(picture)));
 }

@@ -14,5 +14,9 @@
 // gives a null icon.
 QIcon LoadThemedIcon(const QString& svgPath);
 
+// The program's own picture (no ink to fill in) from its SVG path: the SVG itself where Qt draws
+// SVG, else the PNG renderings the build made of it.
+QIcon LoadPictureIcon(const QString& svgPath);
+
 // The colour "currentColor" takes in the given mode (see LoadThemedIcon).
 QColor ThemedIconInk(QIcon::Mode mode);

@@ -11,6 +11,7 @@
 #include "MainFrame.h"
 #include "ProcessView.h"
 #include "Settings.h"
+#include "ThemedIcon.h"
 #include "Translations.h"
 #include "res/Links.h"
 #include "res/StringTable.h"
@@ -30,7 +31,7 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelsoft"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
+    QApplication::setWindowIcon(LoadPictureIcon(QStringLiteral(":/icons/kestrum.svg")));
     QApplication::setDesktopFileName(QStringLiteral("kestrum"));
     // The user's language, before any window takes its texts.
     InstallTranslations();

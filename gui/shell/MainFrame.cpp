@@ -30,6 +30,8 @@
 #include "ProcessFilterEdit.h"
 #include "ProcessView.h"
 #include "Settings.h"
+#include "SystemMenu.h"
+#include "ThemedIcon.h"
 #include "ThreadsBar.h"
 #include "TrayIcon.h"
 #include "ViewersDialog.h"
@@ -67,7 +69,7 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     : QMainWindow(parent), m_document(document), m_application(application)
 {
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.svg")));
+    setWindowIcon(LoadPictureIcon(QStringLiteral(":/icons/kestrum.svg")));
     m_router = new CCommandRouter(this);
     m_router->SetRoute([this] { return Route(); });
 
@@ -128,6 +130,25 @@ CMainFrame::CMainFrame(CKesDoc& document, CCommandTarget& application, QWidget* 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &CMainFrame::OnApplicationStateChanged);
     NameForAssistiveTechnology();
+
+    // Modules and Threads in the title bar's system menu, under the View menu's texts without a
+    // trailing ellipsis; where the window manager owns that menu (X11) this adds nothing.
+    std::vector<SystemMenuItem> barItems;
+    for (const cmd::Id id : {cmd::ID_VIEW_MODULES, cmd::ID_VIEW_THREADS}) {
+        QString text = m_router->Action(id)->text();
+        while (text.endsWith(QChar(0x2026)))
+            text.chop(1);
+        barItems.push_back({id, text});
+    }
+    AddSystemMenuItems(this, barItems, [this](std::uint32_t id) { RunCommand(id); });
+    // Where the system's minimize command reaches the window first (Windows), it goes to the
+    // tray without ever being minimized; elsewhere changeEvent sees the minimized state.
+    TakeMinimizeCommand(this, [this] {
+        if (!m_tray->AddToTray(this, true))
+            return false;
+        hide();
+        return true;
+    });
 }
 
 void CMainFrame::NameForAssistiveTechnology()

@@ -74,3 +74,32 @@ endforeach()
 add_custom_target(kes-pe-fixtures ALL DEPENDS ${pe_fixtures})
 add_dependencies(core_sysinfo_windows_tests kes-pe-fixtures)
 target_compile_definitions(core_sysinfo_windows_tests PRIVATE KES_PE_FIXTURE_DIR="${pe_dir}")
+
+# The graphical program's tests, when it is built (Qt for Windows): in-process widget tests on
+# the Windows platform plugin, and kestrum.exe end to end from build/windows/dist (gathered by
+# scripts/build-windows). Label "wingui": they need an X display with a window manager (for
+# maximized windows and the focus) and run one at a time, since they send keys to the
+# foreground window; scripts/test runs them on a private Xvfb with openbox.
+if(TARGET kesshell)
+  string(REPLACE "/" "\\" dist_native "Z:${CMAKE_BINARY_DIR}/dist")
+  string(REPLACE "/" "\\" qt_bin_native "Z:${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+  add_executable(gui_windows_tests
+    ${src}/support/windows/WinGuiTestMain.cpp
+    ${src}/gui/shell/windows/MainFrameWindowsTest.cpp
+    ${src}/gui/shell/ThemedIconsTest.cpp)
+  set_target_properties(gui_windows_tests PROPERTIES AUTOMOC ON)
+  target_include_directories(gui_windows_tests PRIVATE ${src}/support)
+  target_link_libraries(gui_windows_tests PRIVATE kesshell kesprocesslist kesbars kesdesktop
+    Qt6::Test gtest Threads::Threads)
+  add_test(NAME gui_windows_tests COMMAND gui_windows_tests)
+  # Qt's DLLs (Qt Test's too) from Qt's folder, the plugins and the runtime from the deployed one.
+  set_tests_properties(gui_windows_tests PROPERTIES LABELS wingui TIMEOUT 200 RUN_SERIAL TRUE
+    ENVIRONMENT "WINEPATH=${qt_bin_native}\\;${dist_native};QT_PLUGIN_PATH=${dist_native}")
+
+  add_executable(kestrum_wine_e2e_tests ${src}/e2e/windows/KestrumWineE2ETest.cpp)
+  target_link_libraries(kestrum_wine_e2e_tests PRIVATE keswintestsupport kescore gtest gtest_main
+    Threads::Threads)
+  target_compile_definitions(kestrum_wine_e2e_tests PRIVATE KES_DIST_DIR="${CMAKE_BINARY_DIR}/dist")
+  add_test(NAME kestrum_wine_e2e_tests COMMAND kestrum_wine_e2e_tests)
+  set_tests_properties(kestrum_wine_e2e_tests PROPERTIES LABELS wingui TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
