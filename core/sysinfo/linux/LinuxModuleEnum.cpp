@@ -216,8 +216,10 @@ void CLinuxModuleEnum::KeepFactsOfItems()
 namespace {
 
 // Bytes of a module's start read from memory: its ELF header and, as linkers place it, its
-// program header table; a table beyond them sends the module to its file.
-constexpr std::size_t kHeadPage = 4096;
+// program header table right after it (64 + 56 bytes per entry: room for 17 entries, where
+// libraries have about ten); a table beyond them sends the module to its file. Reading no more
+// than that keeps the copy small: one page each would be copied from as many cold pages.
+constexpr std::size_t kHeadPage = 1024;
 
 // Converts what the ELF headers give into the list's facts.
 void TakeElfFacts(const ElfImageFacts& f, std::uint64_t pageSize, std::uint64_t& size,
@@ -250,8 +252,9 @@ void CLinuxModuleEnum::ReadFactsFromMemory(int pidfd, std::vector<std::size_t>& 
     // the mapped file (device and inode) as an open of it would have to.
     struct Piece {
         std::size_t todoIndex;
-        std::uint64_t fileSize;
         std::size_t length;
+        std::optional<std::uint64_t> fileSize;  // of the mapped file at the path
+        bool read = false;
     };
     std::vector<Piece> pieces;
     std::vector<iovec> remote;
@@ -260,55 +263,60 @@ void CLinuxModuleEnum::ReadFactsFromMemory(int pidfd, std::vector<std::size_t>& 
         if (m.deleted || !m.readableHead || m.baseEnd <= m.base ||
             m.path.find('\0') != std::string::npos)
             continue;
-        struct stat st;
-        if (::stat(m.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-            static_cast<std::uint64_t>(st.st_dev) != m.device ||
-            static_cast<std::uint64_t>(st.st_ino) != m.inode)
-            continue;
-        const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-        // No more than the file holds, as a read of the file would see.
-        const auto length = static_cast<std::size_t>(
-            std::min<std::uint64_t>({kHeadPage, m.baseEnd - m.base, fileSize}));
-        if (length == 0)
-            continue;
-        pieces.push_back({k, fileSize, length});
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kHeadPage, m.baseEnd - m.base));
+        pieces.push_back({k, length, std::nullopt, false});
         remote.push_back({reinterpret_cast<void*>(static_cast<std::uintptr_t>(m.base)), length});
     }
     if (pieces.empty())
         return;
+    for (Piece& piece : pieces) {
+        const LinuxModule& m = m_items[todo[piece.todoIndex]].module;
+        struct stat st;
+        if (::stat(m.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<std::uint64_t>(st.st_dev) == m.device &&
+            static_cast<std::uint64_t>(st.st_ino) == m.inode)
+            piece.fileSize = static_cast<std::uint64_t>(st.st_size);
+    }
+
     std::vector<std::uint8_t> bytes(pieces.size() * kHeadPage);
     std::vector<iovec> local(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i)
         local[i] = {bytes.data() + i * kHeadPage, pieces[i].length};
     // The kernel stops at the first piece it cannot read and says how far it got: that piece
     // goes to its file, and the read goes on after it.
-    std::vector<bool> got(pieces.size(), false);
     const pid_t pid = static_cast<pid_t>(m_items[todo.front()].owner);
+    bool refused = false;
     std::size_t at = 0;
     while (at < pieces.size()) {
         const std::size_t count = std::min<std::size_t>(pieces.size() - at, IOV_MAX);
         const ssize_t n = ::process_vm_readv(pid, &local[at], count, &remote[at], count, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EPERM || errno == ESRCH || errno == ENOSYS))
-            return;  // not allowed (another user's, or ptrace restricted), or gone: the files
+        if (n < 0 && (errno == EPERM || errno == ESRCH || errno == ENOSYS)) {
+            refused = true;  // not allowed (another user's, or ptrace restricted), or gone
+            break;
+        }
         std::size_t done = n > 0 ? static_cast<std::size_t>(n) : 0;
         std::size_t i = at;
         for (; i < at + count && done >= pieces[i].length; ++i) {
-            got[i] = true;
+            pieces[i].read = true;
             done -= pieces[i].length;
         }
         at = i + 1;  // piece i could not be read whole
     }
     // Memory read from a process id that a new process took over would be another's.
-    if (PidfdEnded(pidfd))
+    if (refused || PidfdEnded(pidfd))
         return;
     std::vector<bool> taken(todo.size(), false);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (!got[i])
+        if (!pieces[i].read || !pieces[i].fileSize)
             continue;
-        const std::optional<ElfImageFacts> f = ReadElfImageFacts(
-            std::span<const std::uint8_t>(bytes.data() + i * kHeadPage, pieces[i].length));
+        // No more than the file holds, as a read of the file would see.
+        const auto length = static_cast<std::size_t>(
+            std::min<std::uint64_t>(pieces[i].length, *pieces[i].fileSize));
+        const std::optional<ElfImageFacts> f =
+            ReadElfImageFacts(std::span<const std::uint8_t>(bytes.data() + i * kHeadPage, length));
         if (!f)
             continue;  // no ELF header there, or its table lies further: the file decides
         const LinuxModule& m = m_items[todo[pieces[i].todoIndex]].module;
