@@ -303,7 +303,8 @@ void CLinuxModuleEnum::ReadFactsFromMemory(int pidfd, std::vector<std::size_t>& 
             pieces[i].read = true;
             done -= pieces[i].length;
         }
-        at = i + 1;  // piece i could not be read whole
+        // Piece i could not be read whole (unless the whole batch was read).
+        at = i == at + count ? i : i + 1;
     }
     // Memory read from a process id that a new process took over would be another's.
     if (refused || PidfdEnded(pidfd))
