@@ -44,10 +44,6 @@ public:
     void KeepProcesses(const std::vector<ProcessId>& live);
     // Whether the desktop entries have been read.
     bool DesktopEntriesReady() const { return m_entriesReady; }
-    // Starts reading the desktop entries off the GUI thread (once; later calls do nothing). The
-    // process list calls it once it has shown its first rows, so that the reading does not
-    // compete with the start-up; without that call it starts a second after the list's creation.
-    void StartReadingDesktopEntries();
     // The number of icons looked up so far (each a walk of the sources above).
     int LookUpCount() const { return m_lookUps; }
     // The number of icon names asked of the icon theme so far.
@@ -93,7 +89,6 @@ private:
     std::unordered_map<ProcessId, std::vector<ProcessIcon>> m_byProcess;
     EntryIndex m_entries;
     bool m_entriesReady = false;
-    bool m_entriesStarted = false;
     // Theme icon name -> the theme's icon, null for a name the theme lacks.
     std::unordered_map<QString, QIcon> m_themeIcons;
     std::uint64_t m_round = 0;

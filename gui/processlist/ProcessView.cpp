@@ -162,9 +162,6 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, viewport(),
             qOverload<>(&QWidget::update));
     viewport()->installEventFilter(new CFirstPaintWatch(this));
-    // The desktop entries (application icons) are read once the list shows.
-    connect(this, &CProcessView::FirstRowsPainted, &GetSystemImageList(),
-            &CSystemImageList::StartReadingDesktopEntries);
 }
 
 namespace {

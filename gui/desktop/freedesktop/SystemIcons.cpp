@@ -18,7 +18,6 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <memory>
 #include <unordered_set>
@@ -126,16 +125,6 @@ CSystemImageList::CSystemImageList()
     QStyle* style = QApplication::style();
     m_icons.push_back(style ? style->standardIcon(QStyle::SP_FileIcon) : QIcon());
     m_icons.push_back(style ? style->standardIcon(QStyle::SP_ComputerIcon) : QIcon());
-    // Should no list show (the window starts in the tray), the entries are read all the same.
-    constexpr int kEntriesAtTheLatestMs = 1000;
-    QTimer::singleShot(kEntriesAtTheLatestMs, this, &CSystemImageList::StartReadingDesktopEntries);
-}
-
-void CSystemImageList::StartReadingDesktopEntries()
-{
-    if (m_entriesStarted)
-        return;
-    m_entriesStarted = true;
     // GIO reads every desktop entry of the system: tens of milliseconds the window does not
     // wait for.
     QThreadPool::globalInstance()->start([this] {

@@ -1237,8 +1237,8 @@ TEST(ProcessViewStartup, FirstFillShowsTheSnapshotTakenAhead)
     EXPECT_EQ(second.Model().rowCount(), 3);
 }
 
-// What waits for the list to show (the desktop entries, the package index) is told once, after
-// the first paint with rows.
+// What waits for the list to show (the package index) is told once, after the first paint with
+// rows.
 TEST(ProcessViewStartup, FirstRowsPaintedIsToldOnceAfterThePaint)
 {
     FakeProc proc;
