@@ -176,7 +176,13 @@ std::vector<CProcessModel::Row> CProcessModel::DisplayRows()
     }
     std::vector<Row> out;
     auto take = [&](std::size_t i, int depth, bool hasChildren) {
-        Row r = m_all[i];
+        // Without the sort values: this model sorts its full list (SortByColumn), never the
+        // rows shown, so they would be copied for nothing.
+        const Row& from = m_all[i];
+        Row r;
+        r.key = from.key;
+        r.cells = from.cells;
+        r.record = from.record;
         r.record.depth = depth;
         r.record.hasChildren = hasChildren;
         r.record.collapsed = hasChildren && m_filter.isEmpty() && m_collapsed.count(r.key) != 0;

@@ -14,7 +14,10 @@
 #include <QTimerEvent>
 
 #include <cstdio>
+#include <optional>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "ColumnChooser.h"
 #include "FileMenu.h"
@@ -36,27 +39,67 @@
 
 namespace {
 
-// scripts/bench-startup's mark of the list painted: one line on stderr once the viewport has
-// drawn rows for the first time, written when that paint is through. Only that bench sets
-// KES_BENCH_FIRST_PAINT.
-class CFirstPaintMark final : public QObject {
+// Tells once when the viewport has drawn rows for the first time, after that paint is through;
+// with KES_BENCH_FIRST_PAINT set (only scripts/bench-startup sets it) it also writes a line on
+// stderr then, the bench's mark of the list painted.
+class CFirstPaintWatch final : public QObject {
 public:
-    using QObject::QObject;
+    explicit CFirstPaintWatch(CProcessView* view) : QObject(view), m_view(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* view = qobject_cast<QTableView*>(parent());
-        if (event->type() == QEvent::Paint && view && view->model() &&
-            view->model()->rowCount() > 0) {
+        if (event->type() == QEvent::Paint && m_view->model() && m_view->model()->rowCount() > 0) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                std::fputs("kestrum: list painted\n", stderr);
-                std::fflush(stderr);
+                if (qEnvironmentVariableIsSet("KES_BENCH_FIRST_PAINT")) {
+                    std::fputs("kestrum: list painted\n", stderr);
+                    std::fflush(stderr);
+                }
+                emit m_view->FirstRowsPainted();
                 deleteLater();
             });
         }
         return false;
     }
+
+private:
+    CProcessView* m_view;
 };
+
+// The first snapshot, taken ahead (StartFirstSnapshot) while the window is built.
+struct FirstSnapshot {
+    CProcessEnum* processes = nullptr;
+    bool commandLines = false;
+    bool users = false;
+    std::vector<ProcessRow> rows;
+    std::thread worker;
+    ~FirstSnapshot()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+FirstSnapshot& TheFirstSnapshot()
+{
+    static FirstSnapshot first;
+    return first;
+}
+
+// The snapshot taken ahead when it is of these processes and read what is asked now; its thread
+// is done with processes afterwards either way.
+std::optional<std::vector<ProcessRow>> TakeFirstSnapshot(CProcessEnum& processes, bool commandLines,
+                                                         bool users)
+{
+    FirstSnapshot& first = TheFirstSnapshot();
+    if (first.worker.joinable())
+        first.worker.join();
+    if (first.processes == nullptr)
+        return std::nullopt;
+    CProcessEnum* const ahead = std::exchange(first.processes, nullptr);
+    if (ahead != &processes || first.commandLines != commandLines || first.users != users)
+        return std::nullopt;
+    return std::move(first.rows);
+}
 
 }  // namespace
 
@@ -121,8 +164,7 @@ CProcessView::CProcessView(CProcessEnum& processes, CModuleEnum& modules, CSetti
     });
     connect(&GetSystemImageList(), &CSystemImageList::IconsChanged, viewport(),
             qOverload<>(&QWidget::update));
-    if (qEnvironmentVariableIsSet("KES_BENCH_FIRST_PAINT"))
-        viewport()->installEventFilter(new CFirstPaintMark(this));
+    viewport()->installEventFilter(new CFirstPaintWatch(this));
 }
 
 namespace {
@@ -146,6 +188,32 @@ std::uint32_t CProcessView::DefaultHiddenColumns()
         if (c != ColumnIndex(ProcessColumn::ColPid))
             mask |= std::uint32_t{1} << c;
     return mask;
+}
+
+void CProcessView::StartFirstSnapshot(CProcessEnum& processes)
+{
+    FirstSnapshot& first = TheFirstSnapshot();
+    if (first.worker.joinable() || first.processes != nullptr)
+        return;
+    // What the first fill will ask for: command lines and users while their columns show (no
+    // filter is set at start); all processes, those without a window left out afterwards when only
+    // applications show.
+    std::uint32_t hidden = DefaultHiddenColumns();
+    ReadSettingDword(kHiddenColumnsValue, hidden);
+    first.processes = &processes;
+    first.commandLines = (hidden >> ColumnIndex(ProcessColumn::ColCommandLine) & 1) == 0;
+    first.users = (hidden >> ColumnIndex(ProcessColumn::ColUser) & 1) == 0;
+    processes.SetReadCommandLines(first.commandLines);
+    processes.SetReadUsers(first.users);
+    first.worker =
+        std::thread([&first] { first.rows = TakeProcessSnapshot(*first.processes, false); });
+}
+
+void CProcessView::FinishFirstSnapshot()
+{
+    FirstSnapshot& first = TheFirstSnapshot();
+    if (first.worker.joinable())
+        first.worker.join();
 }
 
 void CProcessView::SaveSortState()
@@ -200,10 +268,19 @@ void CProcessView::Refill()
         const bool appsOnly = m_settings.showAppsOnly != 0;
         m_model.SetShowAppsOnly(appsOnly);
         m_commandLinesRead = NeedsCommandLines();
-        m_processes.SetReadCommandLines(m_commandLinesRead);
         m_usersRead = NeedsUsers();
+        std::optional<std::vector<ProcessRow>> ahead =
+            TakeFirstSnapshot(m_processes, m_commandLinesRead, m_usersRead);
+        m_processes.SetReadCommandLines(m_commandLinesRead);
         m_processes.SetReadUsers(m_usersRead);
-        std::vector<ProcessRow> snapshot = TakeProcessSnapshot(m_processes, appsOnly);
+        std::vector<ProcessRow> snapshot;
+        if (ahead) {
+            snapshot = std::move(*ahead);
+            if (appsOnly)
+                std::erase_if(snapshot, [](const ProcessRow& row) { return !row.hasWindow; });
+        } else {
+            snapshot = TakeProcessSnapshot(m_processes, appsOnly);
+        }
         // The icons of processes that ended go with them.
         std::vector<ProcessId> live;
         live.reserve(snapshot.size());

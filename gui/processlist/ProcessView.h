@@ -79,6 +79,12 @@ public:
     QMenu* BuildColumnMenu();
     // The columns hidden when nothing is stored: the new ones but the PID.
     static std::uint32_t DefaultHiddenColumns();
+    // Takes the first snapshot of processes on a thread of its own while the window is still
+    // being built (call once, before the view exists); the first fill of a view of the same
+    // processes uses it instead of taking one. Nothing else may use processes meanwhile.
+    static void StartFirstSnapshot(CProcessEnum& processes);
+    // Waits until the snapshot taken ahead is complete (the first fill waits for it anyway).
+    static void FinishFirstSnapshot();
 
     CProcessModel& Model() { return m_model; }
     const CProcessModel& Model() const { return m_model; }
@@ -116,6 +122,9 @@ signals:
     void CountsChanged();
     // A refill applied a fresh snapshot (what is shown with the list refreshes with it).
     void Refilled();
+    // The list has drawn rows for the first time (once, after that paint): what the start-up
+    // put off until the list shows can begin.
+    void FirstRowsPainted();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPageSetupDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "AboutDialog.h"
 #include "ListPrinter.h"
@@ -16,6 +17,7 @@
 #include "res/Links.h"
 #include "res/StringTable.h"
 #include "sysinfo/FileVersionInfo.h"
+#include "sysinfo/ProcessEnum.h"
 #include "util/ExitSignals.h"
 #include "util/PathUtil.h"
 
@@ -36,8 +38,8 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv)
     // The user's language, before any window takes its texts.
     InstallTranslations();
 
-    // The package index is read in the background from now on, so the list's tips never wait.
-    PrefetchVersionSources();
+    // The longest piece of the start-up runs beside the building of the window.
+    CProcessView::StartFirstSnapshot(GetProcessEnum());
     FileVersionInfo own;
     if (own.Read(GetModulePath())) {
         m_productVersion = QString::fromStdString(own.GetProductVersion());
@@ -86,6 +88,13 @@ int CMainApp::Run()
     m_frame = std::make_unique<CMainFrame>(m_document, *this);
     QObject::connect(m_frame.get(), &CMainFrame::Closed, &m_app, [this] { Exit(); });
     m_frame->SetOwnFileVersion(m_fileVersion);
+    // The package index is read in the background once the list shows (or a second after the
+    // start at the latest, should it not show), so that the list's tips rarely wait and the
+    // reading does not compete with the start-up.
+    QObject::connect(m_frame->FindProcessView(), &CProcessView::FirstRowsPainted, &m_app,
+                     [] { PrefetchVersionSources(); });
+    constexpr int kPackageIndexAtTheLatestMs = 1000;
+    QTimer::singleShot(kPackageIndexAtTheLatestMs, &m_app, [] { PrefetchVersionSources(); });
     m_frame->FindProcessView()->InitialUpdate();
     m_frame->showMaximized();
     const int code = m_exiting ? 0 : m_app.exec();

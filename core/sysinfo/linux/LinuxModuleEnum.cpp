@@ -10,8 +10,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +80,7 @@ bool CLinuxModuleEnum::ReadProcessModules(ProcessId pid, std::vector<LinuxModule
         if (line.offset == 0 && !based[it->second]) {
             m.base = line.start;
             m.baseEnd = line.end;
+            m.readableHead = line.read;
             based[it->second] = true;
         }
     });
@@ -208,7 +213,129 @@ void CLinuxModuleEnum::KeepFactsOfItems()
     std::erase_if(m_facts, [&](const auto& entry) { return live.count(entry.first) == 0; });
 }
 
-void CLinuxModuleEnum::PrefetchFacts()
+namespace {
+
+// Bytes of a module's start read from memory: its ELF header and, as linkers place it, its
+// program header table right after it (64 + 56 bytes per entry: room for 17 entries, where
+// libraries have about ten); a table beyond them sends the module to its file. Reading no more
+// than that keeps the copy small: one page each would be copied from as many cold pages.
+constexpr std::size_t kHeadPage = 1024;
+
+// Converts what the ELF headers give into the list's facts.
+void TakeElfFacts(const ElfImageFacts& f, std::uint64_t pageSize, std::uint64_t& size,
+                  std::uint64_t& entry, std::uint64_t& loadStart, std::uint16_t& type)
+{
+    size = ElfImageSpan(f, pageSize);
+    entry = f.entry;
+    loadStart = f.loadStart;
+    type = f.type;
+}
+
+// Whether the process of a pidfd has ended (or the pidfd says nothing).
+bool PidfdEnded(int pidfd)
+{
+    pollfd p{pidfd, POLLIN, 0};
+    int n;
+    do
+        n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n != 0;
+}
+
+}  // namespace
+
+void CLinuxModuleEnum::ReadFactsFromMemory(int pidfd, std::vector<std::size_t>& todo)
+{
+    // A module's header page is mapped at its base: one read of the process's memory gives all
+    // of them, where opening, measuring, reading and closing every file costs four calls each.
+    // Only the file's size still comes from the file, by one stat of its path, which must name
+    // the mapped file (device and inode) as an open of it would have to.
+    struct Piece {
+        std::size_t todoIndex;
+        std::size_t length;
+        std::optional<std::uint64_t> fileSize;  // of the mapped file at the path
+        bool read = false;
+    };
+    std::vector<Piece> pieces;
+    std::vector<iovec> remote;
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        const LinuxModule& m = m_items[todo[k]].module;
+        if (m.deleted || !m.readableHead || m.baseEnd <= m.base ||
+            m.path.find('\0') != std::string::npos)
+            continue;
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kHeadPage, m.baseEnd - m.base));
+        pieces.push_back({k, length, std::nullopt, false});
+        remote.push_back({reinterpret_cast<void*>(static_cast<std::uintptr_t>(m.base)), length});
+    }
+    if (pieces.empty())
+        return;
+    for (Piece& piece : pieces) {
+        const LinuxModule& m = m_items[todo[piece.todoIndex]].module;
+        struct stat st;
+        if (::stat(m.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<std::uint64_t>(st.st_dev) == m.device &&
+            static_cast<std::uint64_t>(st.st_ino) == m.inode)
+            piece.fileSize = static_cast<std::uint64_t>(st.st_size);
+    }
+
+    std::vector<std::uint8_t> bytes(pieces.size() * kHeadPage);
+    std::vector<iovec> local(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        local[i] = {bytes.data() + i * kHeadPage, pieces[i].length};
+    // The kernel stops at the first piece it cannot read and says how far it got: that piece
+    // goes to its file, and the read goes on after it.
+    const pid_t pid = static_cast<pid_t>(m_items[todo.front()].owner);
+    bool refused = false;
+    std::size_t at = 0;
+    while (at < pieces.size()) {
+        const std::size_t count = std::min<std::size_t>(pieces.size() - at, IOV_MAX);
+        const ssize_t n = ::process_vm_readv(pid, &local[at], count, &remote[at], count, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EPERM || errno == ESRCH || errno == ENOSYS)) {
+            refused = true;  // not allowed (another user's, or ptrace restricted), or gone
+            break;
+        }
+        std::size_t done = n > 0 ? static_cast<std::size_t>(n) : 0;
+        std::size_t i = at;
+        for (; i < at + count && done >= pieces[i].length; ++i) {
+            pieces[i].read = true;
+            done -= pieces[i].length;
+        }
+        // Piece i could not be read whole (unless the whole batch was read).
+        at = i == at + count ? i : i + 1;
+    }
+    // Memory read from a process id that a new process took over would be another's.
+    if (refused || PidfdEnded(pidfd))
+        return;
+    std::vector<bool> taken(todo.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].read || !pieces[i].fileSize)
+            continue;
+        // No more than the file holds, as a read of the file would see.
+        const auto length = static_cast<std::size_t>(
+            std::min<std::uint64_t>(pieces[i].length, *pieces[i].fileSize));
+        const std::optional<ElfImageFacts> f =
+            ReadElfImageFacts(std::span<const std::uint8_t>(bytes.data() + i * kHeadPage, length));
+        if (!f)
+            continue;  // no ELF header there, or its table lies further: the file decides
+        const LinuxModule& m = m_items[todo[pieces[i].todoIndex]].module;
+        ImageFacts facts;
+        TakeElfFacts(*f, m_pageSize, facts.size, facts.entry, facts.loadStart, facts.type);
+        facts.fileSize = pieces[i].fileSize;
+        m_facts.insert_or_assign(FileKey{m.device, m.inode}, facts);
+        taken[pieces[i].todoIndex] = true;
+        ++m_imagesFromMemory;
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < todo.size(); ++k)
+        if (!taken[k])
+            todo[kept++] = todo[k];
+    todo.resize(kept);
+}
+
+void CLinuxModuleEnum::PrefetchFacts(int pidfd)
 {
     // Every list asks each module's size, and each file costs the kernel an open and a read,
     // work that runs side by side: a long list's new files are read by a few threads at once.
@@ -220,6 +347,8 @@ void CLinuxModuleEnum::PrefetchFacts()
         if (m_facts.count(key) == 0 && seen.insert(key).second)
             todo.push_back(i);
     }
+    if (pidfd >= 0 && !todo.empty())
+        ReadFactsFromMemory(pidfd, todo);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::min<std::size_t>({todo.size() / kPerThread, cores, 4});
     if (threads < 2)
@@ -248,11 +377,16 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
     m_cursor = 0;
     std::vector<LinuxModule> modules;
     if (pid != ALL_PROCESSES) {
+        // Opened before the maps are read, it tells whether the process read later is still
+        // the one whose maps these are. Only the live procfs has the memory of its processes.
+        UniqueFd pidfd;
+        if (m_procRoot == "/proc")
+            pidfd = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
         if (ReadProcessModules(pid, modules))
             for (LinuxModule& m : modules)
                 m_items.push_back({pid, std::move(m)});
         KeepFactsOfItems();
-        PrefetchFacts();
+        PrefetchFacts(pidfd.get());
         return Current();
     }
 
@@ -275,7 +409,7 @@ std::uint32_t CLinuxModuleEnum::First(ProcessId pid)
         }
     }
     KeepFactsOfItems();
-    PrefetchFacts();
+    PrefetchFacts(-1);
     return Current();
 }
 
@@ -355,12 +489,8 @@ CLinuxModuleEnum::ImageFacts CLinuxModuleEnum::ReadFacts(const Item& item) const
         file = OpenFileBytes(m_procRoot + "/" + std::to_string(item.owner) + "/root" + m.path);
     if (!file)
         return facts;
-    if (const std::optional<ElfImageFacts> f = ReadElfImageFacts(*file)) {
-        facts.size = ElfImageSpan(*f, m_pageSize);
-        facts.entry = f->entry;
-        facts.loadStart = f->loadStart;
-        facts.type = f->type;
-    }
+    if (const std::optional<ElfImageFacts> f = ReadElfImageFacts(*file))
+        TakeElfFacts(*f, m_pageSize, facts.size, facts.entry, facts.loadStart, facts.type);
     return facts;
 }
 

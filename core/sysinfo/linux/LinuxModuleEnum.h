@@ -18,6 +18,7 @@ struct LinuxModule {
     bool deleted = false;       // maps says " (deleted)": replaced or removed since mapped
     std::uint64_t base = 0;     // start of the mapping at file offset 0 (else of the first one)
     std::uint64_t baseEnd = 0;  // its end, for the map_files name
+    bool readableHead = false;  // the mapping at base starts at file offset 0 and may be read
     std::uint32_t mappings = 0;
     friend bool operator==(const LinuxModule&, const LinuxModule&) = default;
 };
@@ -46,6 +47,8 @@ struct LinuxModule {
 //   in this process.
 // The ELF headers are read when size or entry point is first asked for, through
 // /proc/PID/map_files/ (the very file mapped, also when deleted) or else /proc/PID/root/<path>;
+// the modules of one process are read ahead, from that process's memory (the header page mapped
+// at each base, in one read) where the kernel allows it, else from their files;
 // a file that cannot be read gives 0 for both and never fails the walk. What was read is kept
 // per (device, inode) for the run.
 //
@@ -88,6 +91,8 @@ public:
     // The files whose ELF facts (size, entry) are kept: of those the last snapshot maps, the
     // ones asked for, or all of them for a long list (read ahead by several threads).
     std::size_t CachedImageCount() const { return m_facts.size(); }
+    // How many modules' facts came from the memory of their process so far.
+    std::size_t ImagesReadFromMemory() const { return m_imagesFromMemory; }
 
 private:
     using FileKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -109,7 +114,12 @@ private:
     // Reads one module's facts from its file; touches no member (pool threads call it).
     ImageFacts ReadFacts(const Item& item) const;
     void KeepFactsOfItems();
-    void PrefetchFacts();
+    // pidfd: of the one process walked, opened before its maps were read, else -1.
+    void PrefetchFacts(int pidfd);
+    // The facts of the modules todo names, from the headers as the process of pidfd has them
+    // mapped (one read of its memory for all of them) and the size of the file at each path;
+    // the modules read so are taken off todo.
+    void ReadFactsFromMemory(int pidfd, std::vector<std::size_t>& todo);
     std::string MapFilesPath(const Item& item) const;
 
     std::string m_procRoot;
@@ -120,4 +130,5 @@ private:
     std::map<FileKey, std::uint32_t> m_globalCounts;
     std::map<FileKey, ImageFacts> m_facts;
     std::string m_buffer;
+    std::size_t m_imagesFromMemory = 0;
 };

@@ -1261,6 +1261,53 @@ TEST(ProcessViewIcons, IconCacheKeepsOnlyTheLiveProcesses)
 
 // Icons cost file-system work (the icon theme, the file's type): only the rows on screen are
 // looked up, however many rows the list holds and whatever measures them (auto-resize).
+// The start-up takes the first snapshot while the window is built; the first fill shows that
+// one, the next refresh a fresh one.
+TEST(ProcessViewStartup, FirstFillShowsTheSnapshotTakenAhead)
+{
+    FakeProc proc;
+    FakeWindows windows;
+    proc.Add(10, "early", 1, 100);
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView::StartFirstSnapshot(processes);
+    CProcessView::FinishFirstSnapshot();
+    proc.Add(11, "late", 1, 101);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
+    view.InitialUpdate();
+    ASSERT_EQ(view.Model().rowCount(), 1);
+    EXPECT_EQ(view.Model().RowAt(0).key.a, 10u);
+    view.Refill();
+    EXPECT_EQ(view.Model().rowCount(), 2);
+    // Taken once: another view fills from a snapshot of its own.
+    proc.Add(12, "later", 1, 102);
+    CProcessView second(processes, GetModuleEnum(), GetSettings());
+    second.InitialUpdate();
+    EXPECT_EQ(second.Model().rowCount(), 3);
+}
+
+// What waits for the list to show (the package index) is told once, after the first paint with
+// rows.
+TEST(ProcessViewStartup, FirstRowsPaintedIsToldOnceAfterThePaint)
+{
+    FakeProc proc;
+    FakeWindows windows;
+    proc.Add(10, "shown", 1, 100);
+    CLinuxProcessEnum processes(proc.Root(), {}, windows);
+    CProcessView view(processes, GetModuleEnum(), GetSettings());
+    QSignalSpy painted(&view, &CProcessView::FirstRowsPainted);
+    view.resize(400, 200);
+    view.InitialUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.count(), 0) << "not shown yet";
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.count() > 0; }));
+    view.viewport()->repaint();
+    view.Refill();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.count(), 1);
+}
+
 TEST(ProcessViewIcons, OnlyTheRowsDrawnAreLookedUp)
 {
     FakeProc proc;

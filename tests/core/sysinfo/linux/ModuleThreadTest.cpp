@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -365,6 +366,41 @@ TEST(LinuxModuleEnumLiveTest, ChildListsItsLibraryEntryAndSizes)
     EXPECT_GE(lib->local, 2u);
     EXPECT_TRUE(modules.MatchesModule("libtest*.so", static_cast<ProcessId>(child.pid())));
     EXPECT_TRUE(modules.MatchesModule(TestLibraryPath(), static_cast<ProcessId>(child.pid())));
+}
+
+TEST(LinuxModuleEnumLiveTest, HeadersReadFromMemoryGiveWhatTheFilesGive)
+{
+    ModuleChild child(2);
+    const auto pid = static_cast<ProcessId>(child.pid());
+    // Another spelling of the procfs root reads every header from its file.
+    CLinuxModuleEnum fromMemory;
+    CLinuxModuleEnum fromFiles("/proc/.");
+    struct Facts {
+        std::string path;
+        std::uint64_t size;
+        std::uint64_t entry;
+        std::optional<std::uint64_t> fileSize;
+        bool operator==(const Facts&) const = default;
+    };
+    auto facts = [pid](CLinuxModuleEnum& e) {
+        std::vector<Facts> out;
+        for (std::uint32_t id = e.First(pid); id != kNoModule; id = e.Next())
+            out.push_back({e.GetPath(), e.GetSize(), e.GetEntryPoint(), e.GetMappedFileSize()});
+        return out;
+    };
+    const std::vector<Facts> read = facts(fromMemory);
+    const std::vector<Facts> expected = facts(fromFiles);
+    ASSERT_GE(read.size(), 3u);
+    EXPECT_EQ(fromFiles.ImagesReadFromMemory(), 0u);
+    // The test's own child: the kernel lets its parent read its memory.
+    EXPECT_GE(fromMemory.ImagesReadFromMemory(), read.size() - 1);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i], expected[i]) << read[i].path;
+        EXPECT_TRUE(read[i].fileSize.has_value()) << read[i].path;
+        EXPECT_GT(read[i].size, 0u) << read[i].path;
+    }
+    EXPECT_EQ(read[0].entry, child.entry());
 }
 
 // A copy of the test library in a folder of its own, loaded by a child.
