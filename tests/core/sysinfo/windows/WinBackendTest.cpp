@@ -548,8 +548,9 @@ TEST(WinMenus, OfferOnlyTheActsWindowsHas)
     };
     bool files = false;
     for (const MenuItem& popup : FindMenu(128)->popups) {
-        if (std::string(popup.text) == "&Edit")
+        if (std::string(popup.text) == "&Edit") {
             EXPECT_EQ(signalIds(popup.items), wanted);
+        }
         for (const MenuItem& item : popup.items)
             files = files || item.id == cmd::ID_VIEW_FILES;
     }
