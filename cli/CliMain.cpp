@@ -515,6 +515,12 @@ int SendSignalCommand(const char* command, const char* help, int signal, int arg
                 help);
         signal = *parsed;
     }
+    // Refused before any process is looked up: this system has no such act to take.
+    if (!IsSignalSupported(signal)) {
+        std::fprintf(stderr, "kestrum-cli: %s: %s is not supported on this system (it takes %s)\n",
+                     command, SignalName(signal).c_str(), SupportedSignalNames().c_str());
+        return kExitFailure;
+    }
     ProcessKey key;
     std::string name;
     if (!FindProcess(pid, key, name)) {

@@ -98,15 +98,23 @@ bool Unescape(const std::string& s, std::string& out)
 
 }  // namespace
 
-// Any bytes: the escaped text is valid UTF-8 without controls, and it gives the bytes back.
+// Any bytes: the escaped text is valid UTF-8 without controls, and with doubled backslashes it
+// gives the bytes back. With backslashes kept (Windows) it is as visible, and it differs from
+// the doubled form only in the backslashes of the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string escaped = EscapeControlText(input);
+    const std::string escaped = EscapeControlText(input, BackslashEscape::Doubled);
     Check(IsValidVisibleUtf8(escaped));
     std::string back;
     Check(Unescape(escaped, back));
     Check(back == input);
+    const std::string kept = EscapeControlText(input, BackslashEscape::Kept);
+    Check(IsValidVisibleUtf8(kept));
+    std::size_t inputBackslashes = 0;
+    for (const char c : input)
+        inputBackslashes += c == '\\' ? 1 : 0;
+    Check(escaped.size() == kept.size() + inputBackslashes);
     // The list cells keep the bytes through UTF-16.
     Check(BytesFromUtf16(Utf16FromBytes(input)) == input);
     return 0;

@@ -3,6 +3,8 @@
 #include "res/MenuTables.h"
 
 #include "res/StringTable.h"
+#include "sysinfo/FileEnum.h"
+#include "sysinfo/ProcessSignals.h"
 
 #include <map>
 #include <string_view>
@@ -34,18 +36,25 @@ std::vector<MenuItem> RateItems(bool lowerCaseBelow)
             C(ID_RATE_LOWEST, KES_TRANSLATE_NOOP("Menus", "Lowest"))};
 }
 
-// The Send Signal submenu: each offered signal with its number.
+// The Send Signal submenu: each offered signal with its number that this system's process
+// control does.
 std::vector<MenuItem> SignalItems()
 {
-    return {C(ID_SIGNAL_TERM, KES_TRANSLATE_NOOP("Menus", "&TERM (15)")),
-            C(ID_SIGNAL_HUP, KES_TRANSLATE_NOOP("Menus", "&HUP (1)")),
-            C(ID_SIGNAL_INT, KES_TRANSLATE_NOOP("Menus", "&INT (2)")),
-            C(ID_SIGNAL_QUIT, KES_TRANSLATE_NOOP("Menus", "&QUIT (3)")),
-            C(ID_SIGNAL_USR1, KES_TRANSLATE_NOOP("Menus", "USR&1 (10)")),
-            C(ID_SIGNAL_USR2, KES_TRANSLATE_NOOP("Menus", "USR&2 (12)")),
-            C(ID_SIGNAL_STOP, KES_TRANSLATE_NOOP("Menus", "&STOP (19)")),
-            C(ID_SIGNAL_CONT, KES_TRANSLATE_NOOP("Menus", "&CONT (18)")),
-            C(ID_SIGNAL_KILL, KES_TRANSLATE_NOOP("Menus", "&KILL (9)"))};
+    static_assert(ID_SIGNAL_LAST - ID_SIGNAL_FIRST + 1 == kOfferedSignalCount);
+    std::vector<MenuItem> items{C(ID_SIGNAL_TERM, KES_TRANSLATE_NOOP("Menus", "&TERM (15)")),
+                                C(ID_SIGNAL_HUP, KES_TRANSLATE_NOOP("Menus", "&HUP (1)")),
+                                C(ID_SIGNAL_INT, KES_TRANSLATE_NOOP("Menus", "&INT (2)")),
+                                C(ID_SIGNAL_QUIT, KES_TRANSLATE_NOOP("Menus", "&QUIT (3)")),
+                                C(ID_SIGNAL_USR1, KES_TRANSLATE_NOOP("Menus", "USR&1 (10)")),
+                                C(ID_SIGNAL_USR2, KES_TRANSLATE_NOOP("Menus", "USR&2 (12)")),
+                                C(ID_SIGNAL_STOP, KES_TRANSLATE_NOOP("Menus", "&STOP (19)")),
+                                C(ID_SIGNAL_CONT, KES_TRANSLATE_NOOP("Menus", "&CONT (18)")),
+                                C(ID_SIGNAL_KILL, KES_TRANSLATE_NOOP("Menus", "&KILL (9)"))};
+    std::vector<MenuItem> supported;
+    for (MenuItem& item : items)
+        if (IsSignalSupported(kOfferedSignals[item.id - ID_SIGNAL_FIRST].number))
+            supported.push_back(std::move(item));
+    return supported;
 }
 
 // The acts on the selected processes besides Kill and Notify.
@@ -106,6 +115,12 @@ std::map<std::uint32_t, Menu> BuildMenus()
         for (MenuItem& item : ProcessActItems())
             popup.items.push_back(std::move(item));
     }
+    // The View menu offers the files bar only where the platform can list open files.
+    if (!HasOpenFileBackend())
+        for (MenuItem& popup : m[128].popups)
+            std::erase_if(popup.items, [](const MenuItem& item) {
+                return item.kind == MenuItem::Kind::Command && item.id == ID_VIEW_FILES;
+            });
     m[136] = {136,
               {P("", {C(ID_APP_EXIT, KES_TRANSLATE_NOOP("Menus", "E&xit")), S(),
                       C(ID_RESTORE, KES_TRANSLATE_NOOP("Menus", "Restore"))})}};

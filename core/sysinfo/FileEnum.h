@@ -71,3 +71,6 @@ public:
 
 // The one file enumerator of the program, created on first use.
 CFileEnum& GetFileEnum();
+// Whether the platform has a backend that lists a process's open files (platform part): Linux
+// has; elsewhere GetFileEnum lists nothing, and the program offers no files bar.
+bool HasOpenFileBackend();

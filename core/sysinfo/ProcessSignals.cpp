@@ -36,6 +36,19 @@ bool IsOfferedSignal(int number)
     return FindSignal(number) != nullptr;
 }
 
+std::string SupportedSignalNames()
+{
+    std::string names;
+    for (const SignalEntry& e : kOfferedSignals) {
+        if (!IsSignalSupported(e.number))
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += e.name;
+    }
+    return names;
+}
+
 std::string SignalName(int number)
 {
     const SignalEntry* e = FindSignal(number);

@@ -35,6 +35,13 @@ inline constexpr std::size_t kOfferedSignalCount = std::size(kOfferedSignals);
 
 // Whether the number is one of the offered signals.
 bool IsOfferedSignal(int number);
+// Whether this system's process control does what an offered signal asks (platform part): on
+// Linux every offered signal; on Windows only TERM (a close request to the process's windows),
+// STOP and CONT (suspending and resuming its threads) and KILL (ending it), for Windows has no
+// hang-up, interrupt, quit or user signals to give another process. The menus offer these only.
+bool IsSignalSupported(int number);
+// The supported signals' short names in menu order, joined by ", " ("TERM, STOP, CONT, KILL").
+std::string SupportedSignalNames();
 // The short name of an offered signal ("TERM"); empty for any other number.
 std::string SignalName(int number);
 // "TERM (15)"; empty for a number that is not offered.

@@ -12,6 +12,20 @@ struct SystemLoad {
     std::uint64_t memoryTotalBytes = 0;
 };
 
+// A system's CPU time split into busy and total time (any one unit) since some start.
+struct CpuTimeSplit {
+    std::uint64_t busy = 0;
+    std::uint64_t total = 0;
+};
+
+// The split of a reading of Windows' system times (GetSystemTimes, summed over all processors):
+// the kernel time includes the idle time, so total = kernel + user and busy = total - idle.
+CpuTimeSplit SplitKernelUserIdle(std::uint64_t idle, std::uint64_t kernel, std::uint64_t user);
+
+// The busy share in percent (0-100) of the time from one reading to the next; -1 when it cannot
+// be told (no time passed, or a counter went back).
+double CpuPercentBetween(const CpuTimeSplit& before, const CpuTimeSplit& after);
+
 // Samples the system's load: each Sample() gives the CPU share since the previous one (none on
 // the first) and the memory in use now. On Linux from the procfs root's stat ("cpu" line) and
 // meminfo (MemTotal - MemAvailable); where the platform has no backend, nothing.

@@ -264,6 +264,12 @@ void AppendUtf8(std::string& out, char32_t c)
 
 void AppendEscapedControlText(std::string& out, const std::string& text)
 {
+    AppendEscapedControlText(out, text, PlatformBackslashEscape());
+}
+
+void AppendEscapedControlText(std::string& out, const std::string& text, BackslashEscape backslash)
+{
+    const bool doubleBackslash = backslash == BackslashEscape::Doubled;
     static const char kHex[] = "0123456789abcdef";
     auto escapeByte = [&out](unsigned char b) {
         out += "\\x";
@@ -275,7 +281,7 @@ void AppendEscapedControlText(std::string& out, const std::string& text)
         std::size_t plain = pos;
         while (plain < text.size()) {
             const unsigned char b = static_cast<unsigned char>(text[plain]);
-            if (b < 0x20 || b >= 0x7F || b == '\\')
+            if (b < 0x20 || b >= 0x7F || (b == '\\' && doubleBackslash))
                 break;
             ++plain;
         }
@@ -294,7 +300,7 @@ void AppendEscapedControlText(std::string& out, const std::string& text)
             out += "\\n";
         } else if (unit == '\r') {
             out += "\\r";
-        } else if (unit == '\\') {
+        } else if (unit == '\\' && doubleBackslash) {
             out += "\\\\";
         } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
             for (std::size_t i = start; i < pos; ++i)
@@ -307,9 +313,14 @@ void AppendEscapedControlText(std::string& out, const std::string& text)
 
 std::string EscapeControlText(const std::string& text)
 {
+    return EscapeControlText(text, PlatformBackslashEscape());
+}
+
+std::string EscapeControlText(const std::string& text, BackslashEscape backslash)
+{
     std::string out;
     out.reserve(text.size());
-    AppendEscapedControlText(out, text);
+    AppendEscapedControlText(out, text, backslash);
     return out;
 }
 

@@ -49,17 +49,33 @@ void AppendUtf8(std::string& out, char32_t c);
 char32_t UpperCaseCodePoint(char32_t c);
 char32_t LowerCaseCodePoint(char32_t c);
 
+// How EscapeControlText writes a backslash. Doubled: as \\, so every escape can be told from
+// the text and the input's bytes read back from the output; POSIX file names may hold any byte
+// but "/" and NUL, a backslash and controls included. Kept: as itself; a Windows path holds one
+// as its separator in every name ("C:\Windows\notepad.exe"), so doubling it would show every
+// path wrong, while a Windows file name can hold neither a backslash nor a control character
+// (0x01-0x1F are refused by the file system). There an escape (\t, \n, \r, \xNN) stands for a
+// control character or an invalid byte only where the text is not a path: in a path a
+// separator followed by a name starting with "t" or "x41" reads the same, so the output is meant
+// for reading, not for getting the bytes back.
+enum class BackslashEscape { Doubled, Kept };
+// The platform's way: Kept on Windows, Doubled everywhere else (platform part).
+BackslashEscape PlatformBackslashEscape();
+
 // The text of a cell in an output that holds one record per line with tab-separated cells (the
 // command-line tool's lists, saved and copied lists): everything a terminal or a reader of the
 // lines would act on instead of showing is written as a visible escape, so a record stays one
 // line with its columns and the result is valid UTF-8. Tab, line feed and carriage return
 // become \t, \n and \r; each byte of the other C0 controls, of DEL, of the C1 controls
 // (U+0080-U+009F, which terminals may obey too) and of an invalid sequence becomes \xNN (two
-// lower-case hex digits); a backslash becomes \\. Every other character stays as it is. Each
-// \xNN stands for one byte of the input, so the input's bytes can be told from the output.
+// lower-case hex digits); a backslash becomes \\ or stays as it is (BackslashEscape, by
+// default the platform's). Every other character stays as it is. With Doubled each \xNN
+// stands for one byte of the input, so the input's bytes can be told from the output.
 std::string EscapeControlText(const std::string& text);
+std::string EscapeControlText(const std::string& text, BackslashEscape backslash);
 // EscapeControlText of text appended to out.
 void AppendEscapedControlText(std::string& out, const std::string& text);
+void AppendEscapedControlText(std::string& out, const std::string& text, BackslashEscape backslash);
 
 // UTF-16 of UTF-8 text that keeps invalid bytes: each byte of an invalid sequence becomes the
 // lone low surrogate U+DC00 + byte (U+DC80-U+DCFF), which no valid text holds.

@@ -124,7 +124,7 @@ bool CProcessCommands::ActOnTargets(const std::vector<ActTarget>& targets, const
 bool CProcessCommands::SignalSelected(int signal)
 {
     const std::vector<ActTarget> targets = SelectedTargets();
-    if (targets.empty() || !IsOfferedSignal(signal))
+    if (targets.empty() || !IsSignalSupported(signal))
         return false;
     const auto count = static_cast<unsigned>(targets.size());
     const bool one = targets.size() == 1;
@@ -178,8 +178,10 @@ bool CProcessCommands::QueryCommand(cmd::Id id, CCmdUI& ui)
         if (const int signal = SignalOfCommand(id)) {
             // The program does not stop or kill itself: nothing here could continue it, and a
             // kill would lose its settings.
+            // A signal this system cannot give (a keyboard shortcut may still name it) is off.
             const bool fatalToSelf = signal == kSignalStop || signal == kSignalKill;
-            ui.Enable(m_view.SelectedRow() >= 0 && !(fatalToSelf && SelectionHasOwnProcess()));
+            ui.Enable(IsSignalSupported(signal) && m_view.SelectedRow() >= 0 &&
+                      !(fatalToSelf && SelectionHasOwnProcess()));
             return true;
         }
         if (id >= cmd::ID_VIEWER_FIRST && id <= cmd::ID_VIEWER_LAST) {

@@ -163,8 +163,10 @@ void CMainFrame::NameForAssistiveTechnology()
     name(m_threadsBar->List(), ids::IDS_THREADS_TITLE, ids::IDS_A11Y_THREADS_DESC);
     name(m_modulesBar, ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
     name(m_modulesBar->List(), ids::IDS_MODULES_TITLE, ids::IDS_A11Y_MODULES_DESC);
-    name(m_filesBar, ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
-    name(m_filesBar->List(), ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    if (m_filesBar) {
+        name(m_filesBar, ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+        name(m_filesBar->List(), ids::IDS_FILES_TITLE, ids::IDS_A11Y_FILES_DESC);
+    }
     name(m_toolBar, ids::IDS_A11Y_TOOLBAR, ids::IDS_A11Y_TOOLBAR_DESC);
     name(statusBar(), ids::IDS_A11Y_STATUS_BAR, ids::IDS_A11Y_STATUS_BAR_DESC);
     name(m_count, ids::IDS_A11Y_COUNT, ids::IDS_A11Y_COUNT_DESC);
@@ -192,6 +194,8 @@ std::vector<CCommandTarget*> CMainFrame::Route()
 
 std::vector<CListBar*> CMainFrame::Bars() const
 {
+    if (!m_filesBar)
+        return {m_threadsBar, m_modulesBar};
     return {m_threadsBar, m_modulesBar, m_filesBar};
 }
 
@@ -199,7 +203,10 @@ void CMainFrame::CreateBars()
 {
     m_threadsBar = new CThreadsBar(GetThreadEnum(), GetSettings(), this);
     m_modulesBar = new CModulesBar(GetModuleEnum(), GetSettings(), this);
-    m_filesBar = new CFilesBar(GetFileEnum(), GetSettings(), this);
+    // Without a backend for open files (Windows) there is no files bar at all, rather than one
+    // that only ever shows an error.
+    if (HasOpenFileBackend())
+        m_filesBar = new CFilesBar(GetFileEnum(), GetSettings(), this);
     ListBarLinks links;
     links.selectedPid = [this] { return m_view->GetSelectedPid(); };
     links.selectedKey = [this] { return m_view->GetSelectedKey(); };
@@ -407,7 +414,10 @@ bool CMainFrame::QueryCommand(cmd::Id id, CCmdUI& ui)
     case cmd::ID_GRID_LINES: ui.SetCheck(GetSettings().gridLines != 0); return true;
     case cmd::ID_VIEW_MODULES: ui.SetCheck(m_modulesBar->isVisible()); return true;
     case cmd::ID_VIEW_THREADS: ui.SetCheck(m_threadsBar->isVisible()); return true;
-    case cmd::ID_VIEW_FILES: ui.SetCheck(m_filesBar->isVisible()); return true;
+    case cmd::ID_VIEW_FILES:
+        ui.Enable(m_filesBar != nullptr);
+        ui.SetCheck(m_filesBar && m_filesBar->isVisible());
+        return true;
     case cmd::ID_CUSTOMIZE_KEYBOARD: ui.Enable(false); return true;
     case cmd::ID_VIEW_TOOLBAR: ui.SetCheck(m_toolBar->isVisible()); return true;
     case cmd::ID_CUSTOMIZE_TOOLBAR: ui.Enable(m_toolBar->isVisible()); return true;
@@ -433,12 +443,16 @@ void CMainFrame::RunCommand(cmd::Id id)
         m_view->SetGridLines(s.gridLines != 0);
         m_modulesBar->SetGridLines(s.gridLines != 0);
         m_threadsBar->SetGridLines(s.gridLines != 0);
-        m_filesBar->SetGridLines(s.gridLines != 0);
+        if (m_filesBar)
+            m_filesBar->SetGridLines(s.gridLines != 0);
         break;
     }
     case cmd::ID_VIEW_MODULES: ToggleBar(m_modulesBar); break;
     case cmd::ID_VIEW_THREADS: ToggleBar(m_threadsBar); break;
-    case cmd::ID_VIEW_FILES: ToggleBar(m_filesBar); break;
+    case cmd::ID_VIEW_FILES:
+        if (m_filesBar)
+            ToggleBar(m_filesBar);
+        break;
     case cmd::ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); break;
     case cmd::ID_CUSTOMIZE_TOOLBAR: m_toolBar->Customize(); break;
     case cmd::ID_RESTORE: m_tray->RemoveFromTray(); break;

@@ -203,3 +203,8 @@ CFileEnum& GetFileEnum()
     static CLinuxFileEnum instance;
     return instance;
 }
+
+bool HasOpenFileBackend()
+{
+    return true;
+}

@@ -325,6 +325,11 @@ bool SetProcessPriority(const ProcessKey& process, std::uint32_t priorityClass)
     return DefaultControl().SetProcessPriority(process, priorityClass);
 }
 
+bool IsSignalSupported(int number)
+{
+    return IsOfferedSignal(number);
+}
+
 bool SendProcessSignal(const ProcessKey& process, int signal)
 {
     return DefaultControl().SendProcessSignal(process, signal);

@@ -24,3 +24,8 @@ CFileEnum& GetFileEnum()
     static CNullFileEnum instance;
     return instance;
 }
+
+bool HasOpenFileBackend()
+{
+    return false;
+}

@@ -151,6 +151,12 @@ bool RequestClose(const ProcessKey& process, std::int32_t waitSeconds)
     return WaitForEnd(handle.Get(), waitSeconds);
 }
 
+bool IsSignalSupported(int number)
+{
+    return number == kSignalTerm || number == kSignalStop || number == kSignalCont ||
+           number == kSignalKill;
+}
+
 bool SendProcessSignal(const ProcessKey& process, int signal)
 {
     switch (signal) {

@@ -16,16 +16,13 @@ struct SystemLoad CSystemLoadSampler::Sample()
     struct SystemLoad load;
     FILETIME idle{}, kernel{}, user{};
     if (::GetSystemTimes(&idle, &kernel, &user)) {
-        // The kernel time of all processors includes their idle time.
-        const std::uint64_t total = FileTimeValue(kernel) + FileTimeValue(user);
-        const std::uint64_t idleTime = FileTimeValue(idle);
-        const std::uint64_t busy = total >= idleTime ? total - idleTime : 0;
-        if (m_haveLast && total > m_lastTotal && busy >= m_lastBusy)
-            load.cpuPercent = static_cast<double>(busy - m_lastBusy) * 100.0 /
-                              static_cast<double>(total - m_lastTotal);
+        const CpuTimeSplit now =
+            SplitKernelUserIdle(FileTimeValue(idle), FileTimeValue(kernel), FileTimeValue(user));
+        if (m_haveLast)
+            load.cpuPercent = CpuPercentBetween({m_lastBusy, m_lastTotal}, now);
         m_haveLast = true;
-        m_lastBusy = busy;
-        m_lastTotal = total;
+        m_lastBusy = now.busy;
+        m_lastTotal = now.total;
     }
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;

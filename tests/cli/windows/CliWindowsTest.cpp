@@ -105,12 +105,11 @@ TEST(CliWindows, ProcessesJsonHasTheFurtherColumnsOfTheChild)
     ASSERT_FALSE(object.empty()) << r.out;
     EXPECT_NE(object.find("\"module\": \"kes-wchild.exe\""), std::string::npos) << object;
     EXPECT_GT(JsonNumber(object, "memory"), 0) << object;
-    // The command line as the child was started, with the list's visible escapes (a backslash
-    // is shown as two), then as a JSON string.
+    // The command line as the child was started (its backslashes as they are, no control to
+    // escape), then as a JSON string: each backslash escaped once, as JSON has it.
     const std::string commandLine =
         Utf8FromWide(BuildWindowsCommandLine(WideFromUtf8(WinChildPath()), {L"console"}));
-    EXPECT_NE(object.find("\"command-line\": " + JsonString(EscapeControlText(commandLine))),
-              std::string::npos)
+    EXPECT_NE(object.find("\"command-line\": " + JsonString(commandLine)), std::string::npos)
         << object;
     EXPECT_NE(object.find("\"process-state\": \"Running\""), std::string::npos) << object;
     EXPECT_EQ(object.find("\"user\": \"\""), std::string::npos) << object;
@@ -132,6 +131,8 @@ TEST(CliWindows, SignalsWithoutAWindowsMeaningFailWithAReason)
         const CliResult r = RunCli({"signal", std::to_string(child.Pid()), signal});
         EXPECT_EQ(r.exitCode, 1u) << signal;
         EXPECT_NE(r.err.find("not supported"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("TERM, STOP, CONT, KILL"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_FALSE(child.WaitExit(0));
 }
@@ -168,8 +169,9 @@ TEST(CliWindows, ProcessesListsTheChildInTheSavedListFormat)
     const auto row = FindRow(ListRows(r.out), kPid, std::to_string(child.Pid()));
     ASSERT_EQ(row.size(), 9u) << r.out;
     EXPECT_EQ(row[kName], "kes-wchild.exe");
-    // Backslashes are escaped in every list of the tool.
-    EXPECT_EQ(ToLowerInvariant(row[kPath]), ToLowerInvariant(EscapeControlText(WinChildPath())));
+    // A path shows its backslashes as they are, one each.
+    EXPECT_EQ(ToLowerInvariant(row[kPath]), ToLowerInvariant(WinChildPath()));
+    EXPECT_EQ(row[kPath].find("\\\\"), std::string::npos) << row[kPath];
     EXPECT_EQ(row[kParent], std::to_string(::GetCurrentProcessId()));
     EXPECT_EQ(row[kThreads], std::to_string(ToolhelpThreadCount(child.Pid())));
     EXPECT_EQ(row[kClass], "Normal (32)");
@@ -266,8 +268,7 @@ TEST(CliWindows, ModulesListTheExecutableFirstAndKernel32)
     const auto rows = ListRows(r.out);
     ASSERT_GT(rows.size(), 2u);
     EXPECT_EQ(rows.front().at(0), "kes-wchild.exe");
-    EXPECT_EQ(ToLowerInvariant(rows.front().at(1)),
-              ToLowerInvariant(EscapeControlText(WinChildPath())));
+    EXPECT_EQ(ToLowerInvariant(rows.front().at(1)), ToLowerInvariant(WinChildPath()));
     bool kernel32 = false;
     for (const auto& row : rows)
         kernel32 = kernel32 || ToLowerInvariant(row.at(0)) == "kernel32.dll";

@@ -171,4 +171,32 @@ TEST(SystemLoad, SamplesAndSummaryText)
     EXPECT_EQ(SystemLoadText(CSystemLoadSampler(root.string()).Sample()), "");
 }
 
+// Two readings of Windows' system times (100 ns units, all processors): the kernel time holds
+// the idle time, so a nearly idle system reads nearly 0 %, not nearly 100 %.
+TEST(SystemLoad, CpuShareOfTwoKernelUserIdleReadings)
+{
+    struct Case {
+        std::uint64_t idle1, kernel1, user1, idle2, kernel2, user2;
+        double percent;
+    } cases[] = {
+        // 1000 more, 990 of it idle: 1 % busy.
+        {800, 900, 100, 1790, 1895, 105, 1.0},
+        // 1000 more, 250 busy (150 kernel, 100 user).
+        {800, 900, 100, 1550, 1800, 200, 25.0},
+        // All busy, none idle.
+        {0, 500, 500, 0, 1000, 1000, 100.0},
+        // No time passed, and an idle counter that went back: cannot be told.
+        {800, 900, 100, 800, 900, 100, -1},
+        {800, 900, 100, 700, 1900, 100, -1},
+    };
+    for (const Case& c : cases) {
+        const CpuTimeSplit before = SplitKernelUserIdle(c.idle1, c.kernel1, c.user1);
+        const CpuTimeSplit after = SplitKernelUserIdle(c.idle2, c.kernel2, c.user2);
+        EXPECT_NEAR(CpuPercentBetween(before, after), c.percent, 1e-9) << c.idle2;
+    }
+    const CpuTimeSplit split = SplitKernelUserIdle(800, 900, 100);
+    EXPECT_EQ(split.busy, 200u);
+    EXPECT_EQ(split.total, 1000u);
+}
+
 }  // namespace

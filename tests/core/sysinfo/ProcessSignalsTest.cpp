@@ -7,6 +7,7 @@
 
 #include "res/MenuTables.h"
 #include "sysinfo/ProcessCommandLine.h"
+#include "sysinfo/FileEnum.h"
 #include "sysinfo/ProcessSignals.h"
 
 namespace {
@@ -112,6 +113,21 @@ TEST(ProcessSignals, SendSignalSubmenus)
         }
         EXPECT_EQ(mnemonics, "THIQ12SCK");
     }
+}
+
+// Linux's process control gives every offered signal, so the menus offer them all.
+TEST(ProcessSignals, EveryOfferedSignalIsSupportedHere)
+{
+    for (const SignalEntry& e : kOfferedSignals)
+        EXPECT_TRUE(IsSignalSupported(e.number)) << e.name;
+    EXPECT_FALSE(IsSignalSupported(7));
+    EXPECT_EQ(SupportedSignalNames(), "TERM, HUP, INT, QUIT, USR1, USR2, STOP, CONT, KILL");
+    EXPECT_TRUE(HasOpenFileBackend());
+    bool files = false;
+    for (const MenuItem& popup : FindMenu(128)->popups)
+        for (const MenuItem& item : popup.items)
+            files = files || item.id == cmd::ID_VIEW_FILES;
+    EXPECT_TRUE(files);
 }
 
 TEST(ProcessCommandLine, JoinsTheArgumentsWithBlanks)

@@ -294,28 +294,41 @@ TEST(TextUtilTest, NormalizeNumberText)
 
 TEST(EscapeControlText, WritesControlsInvalidBytesAndBackslashVisibly)
 {
+    // out: with backslashes doubled (this platform's way); kept: with them left alone, as on
+    // Windows, where only controls and invalid bytes are escaped.
     struct Case {
         std::string in;
         std::string out;
+        std::string kept;
     } cases[] = {
-        {"plain name", "plain name"},
-        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
-        {"\x1b[2J", "\\x1b[2J"},
-        {std::string("nul\0end", 7), "nul\\x00end"},
-        {"del\x7f", "del\\x7f"},
-        {"C:\\dir\\x41", "C:\\\\dir\\\\x41"},  // a backslash can never start an escape
-        {"bad\xff\xfe", "bad\\xff\\xfe"},      // invalid bytes
-        {"cut\xc3", "cut\\xc3"},               // a sequence cut short
-        {"\xc0\xaf", "\\xc0\\xaf"},            // overlong "/"
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},   // an encoded surrogate
+        {"plain name", "plain name", "plain name"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd", "a\\tb\\nc\\rd"},
+        {"\x1b[2J", "\\x1b[2J", "\\x1b[2J"},
+        {std::string("nul\0end", 7), "nul\\x00end", "nul\\x00end"},
+        {"del\x7f", "del\\x7f", "del\\x7f"},
+        // Doubled, a backslash can never start an escape; kept, a Windows path reads as itself.
+        {"C:\\dir\\x41", "C:\\\\dir\\\\x41", "C:\\dir\\x41"},
+        {"Z:\\work\\a\tb", "Z:\\\\work\\\\a\\tb", "Z:\\work\\a\\tb"},
+        {"bad\xff\xfe", "bad\\xff\\xfe", "bad\\xff\\xfe"},       // invalid bytes
+        {"cut\xc3", "cut\\xc3", "cut\\xc3"},                     // a sequence cut short
+        {"\xc0\xaf", "\\xc0\\xaf", "\\xc0\\xaf"},                // overlong "/"
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80", "\\xed\\xa0\\x80"},  // an encoded surrogate
         {"csi\xc2\x9b"
          "2J",
-         "csi\\xc2\\x9b2J"},  // C1 control U+009B, byte by byte
+         "csi\\xc2\\x9b2J", "csi\\xc2\\x9b2J"},  // C1 control U+009B, byte by byte
         {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
          "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
     };
-    for (const Case& c : cases)
+    EXPECT_EQ(PlatformBackslashEscape(), BackslashEscape::Doubled);
+    for (const Case& c : cases) {
         EXPECT_EQ(EscapeControlText(c.in), c.out) << c.in;
+        EXPECT_EQ(EscapeControlText(c.in, BackslashEscape::Doubled), c.out) << c.in;
+        EXPECT_EQ(EscapeControlText(c.in, BackslashEscape::Kept), c.kept) << c.in;
+        std::string appended = "x";
+        AppendEscapedControlText(appended, c.in, BackslashEscape::Kept);
+        EXPECT_EQ(appended, "x" + c.kept) << c.in;
+    }
 }
 
 TEST(EscapeControlText, Utf16KeepsInvalidBytesBothWays)

@@ -17,6 +17,9 @@
 #include <thread>
 
 #include "WinChild.h"
+#include "bars/DetailColumns.h"
+#include "res/MenuTables.h"
+#include "sysinfo/FileEnum.h"
 #include "sysinfo/FileVersionInfo.h"
 #include "sysinfo/FileVersionPlatform.h"
 #include "sysinfo/FileBytes.h"
@@ -516,6 +519,47 @@ TEST(WinWindows, CountsTheWindowsOfAThread)
     // not top-level.
     EXPECT_EQ(threads.CountThreadWindows(main), TopLevelWindowsOfThread(main));
     EXPECT_GE(threads.CountThreadWindows(main), 4);
+    // The threads bar's cells: the window thread shows its count, a windowless one -1.
+    const std::string count = std::to_string(TopLevelWindowsOfThread(main));
+    for (ThreadId tid = threads.First(child.Pid()); tid != kNoThread; tid = threads.Next()) {
+        const std::vector<std::string> cells = ThreadRowCells(threads, ::GetCurrentProcessId());
+        ASSERT_EQ(cells.size(), 4u);
+        if (tid == main) {
+            EXPECT_EQ(cells[3], count);
+        } else if (TopLevelWindowsOfThread(tid) == 0) {
+            EXPECT_EQ(cells[3], "-1") << tid;
+        }
+    }
+}
+
+// What the menus offer here: Send Signal only with what Windows does (TERM as a close request,
+// STOP and CONT as suspend and resume, KILL), and no files bar to show in View.
+TEST(WinMenus, OfferOnlyTheActsWindowsHas)
+{
+    const std::vector<cmd::Id> wanted = {cmd::ID_SIGNAL_TERM, cmd::ID_SIGNAL_STOP,
+                                         cmd::ID_SIGNAL_CONT, cmd::ID_SIGNAL_KILL};
+    const auto signalIds = [](const std::vector<MenuItem>& items) {
+        std::vector<cmd::Id> ids;
+        for (const MenuItem& item : items)
+            if (item.kind == MenuItem::Kind::Popup && std::string(item.text) == "Send Si&gnal")
+                for (const MenuItem& signal : item.items)
+                    ids.push_back(signal.id);
+        return ids;
+    };
+    bool files = false;
+    for (const MenuItem& popup : FindMenu(128)->popups) {
+        if (std::string(popup.text) == "&Edit") {
+            EXPECT_EQ(signalIds(popup.items), wanted);
+        }
+        for (const MenuItem& item : popup.items)
+            files = files || item.id == cmd::ID_VIEW_FILES;
+    }
+    EXPECT_FALSE(files);
+    EXPECT_EQ(signalIds(FindMenu(137)->popups.front().items), wanted);
+    EXPECT_EQ(SupportedSignalNames(), "TERM, STOP, CONT, KILL");
+    for (int signal : {kSignalHup, kSignalInt, kSignalQuit, kSignalUsr1, kSignalUsr2})
+        EXPECT_FALSE(IsSignalSupported(signal)) << signal;
+    EXPECT_FALSE(HasOpenFileBackend());
 }
 
 TEST(WinModules, ListsTheExecutableFirstAndKernel32)

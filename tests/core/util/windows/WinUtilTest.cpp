@@ -167,3 +167,21 @@ TEST(WinExitSignals, ThePipeIsReadWithoutBlocking)
     ASSERT_TRUE(::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr));
     EXPECT_EQ(available, 0u);
 }
+
+// A Windows path keeps its single backslashes in every escaped output; controls and invalid
+// bytes, which no Windows file name holds, are still escaped.
+TEST(WinEscapeText, LeavesBackslashesAndEscapesControls)
+{
+    EXPECT_EQ(PlatformBackslashEscape(), BackslashEscape::Kept);
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Z:\\work\\kes-wchild.exe", "Z:\\work\\kes-wchild.exe"},
+        {"\"C:\\Program Files\\a b\\x.exe\" -n", "\"C:\\Program Files\\a b\\x.exe\" -n"},
+        {"C:\\x\tnew\nline\x01", "C:\\x\\tnew\\nline\\x01"},
+        {"bad\xff", "bad\\xff"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeControlText(c.in), c.out) << c.in;
+}

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 
@@ -156,6 +157,43 @@ TEST_F(MainFrameWindows, SystemCommandsToggleTheBars)
     QApplication::processEvents();
     EXPECT_TRUE(modules->isVisible());
     EXPECT_TRUE(threads->isVisible());
+}
+
+// Whether an item of the command stands in the menu or in one of its submenus (each menu item
+// is an action of its own that carries its command id).
+bool InMenu(const QMenu* menu, cmd::Id id)
+{
+    for (const QAction* a : menu->actions())
+        if ((a->menu() && InMenu(a->menu(), id)) ||
+            (!a->menu() && a->property("kesCommand").toUInt() == id))
+            return true;
+    return false;
+}
+
+// Windows has no open-files backend: no files bar, and View offers none; Send Signal offers
+// only what Windows does.
+TEST_F(MainFrameWindows, NoFilesBarAndOnlyTheSignalsWindowsHas)
+{
+    EXPECT_EQ(Bar("CFilesBar"), nullptr);
+    EXPECT_EQ(frame->FilesBar(), nullptr);
+    const auto inMainMenu = [this](cmd::Id id) {
+        for (const QAction* top : frame->menuBar()->actions())
+            if (top->menu() && InMenu(top->menu(), id))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inMainMenu(cmd::ID_VIEW_MODULES));
+    EXPECT_FALSE(inMainMenu(cmd::ID_VIEW_FILES));
+    for (cmd::Id id : {cmd::ID_SIGNAL_TERM, cmd::ID_SIGNAL_STOP, cmd::ID_SIGNAL_CONT,
+                       cmd::ID_SIGNAL_KILL, cmd::ID_SUSPEND_PROCESS, cmd::ID_RESUME_PROCESS})
+        EXPECT_TRUE(inMainMenu(id)) << id;
+    for (cmd::Id id : {cmd::ID_SIGNAL_HUP, cmd::ID_SIGNAL_INT, cmd::ID_SIGNAL_QUIT,
+                       cmd::ID_SIGNAL_USR1, cmd::ID_SIGNAL_USR2})
+        EXPECT_FALSE(inMainMenu(id)) << id;
+    // The command itself does nothing and a saved state of the bars restores without it.
+    frame->Router().Execute(cmd::ID_VIEW_FILES);
+    QApplication::processEvents();
+    EXPECT_EQ(Bar("CFilesBar"), nullptr);
 }
 
 // The system's minimize command (exactly SC_MINIMIZE) puts the window into the tray before it
