@@ -20,8 +20,9 @@ bench_need() {
 }
 
 # bench_build TARGET...: a release build of the targets in a folder of the user's cache named
-# after the commit's sources (and a hash of uncommitted changes outside scripts/), so the source tree stays clean and a
-# second run of the same code builds nothing. Sets bench_dir to the build folder.
+# after the commit's sources (and a hash of uncommitted changes outside scripts/) and the
+# checkout, so the source tree stays clean and a second run of the same code builds nothing. Sets
+# bench_dir to the build folder.
 bench_build() {
   local root key
   root=$(git rev-parse --show-toplevel)
@@ -32,6 +33,9 @@ bench_build() {
   if ! git -C "$root" diff --quiet HEAD -- . ':!scripts' 2>/dev/null; then
     key="$key-$(git -C "$root" diff HEAD -- . ':!scripts' | sha1sum | cut -c1-8)"
   fi
+  # A build folder belongs to one checkout (CMake refuses another source folder), so the
+  # checkout's place is part of the key too.
+  key="$key-$(printf '%s' "$root" | sha1sum | cut -c1-6)"
   bench_dir="${XDG_CACHE_HOME:-$HOME/.cache}/kestrum-bench/$key"
   cmake -S "$root" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_TESTS=OFF \
     -DKES_BUILD_BENCH=OFF >/dev/null
