@@ -5,11 +5,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,6 +40,10 @@ bool ReadLinkAt(int dirFd, const char* name, std::string& out)
 
 // The most records reserved ahead of a walk, whatever the procfs root's link count says.
 constexpr std::size_t kMaxReserve = 1u << 16;
+// Descriptors left to the rest of the program before stat files are kept open, and the most
+// kept whatever the limit.
+constexpr rlim_t kFileReserve = 256;
+constexpr std::size_t kMaxKeptFiles = 1u << 16;
 
 double MonotonicSeconds()
 {
@@ -70,6 +78,14 @@ CLinuxProcessEnum::CLinuxProcessEnum(std::string procRoot, std::vector<std::stri
     for (std::string& dir : m_systemDirs)
         if (!dir.empty() && dir.back() != '/')
             dir += '/';
+    // Half of what the descriptor limit leaves above a reserve for the rest of the program.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+        files.rlim_cur > kFileReserve)
+        m_keptFileBudget = static_cast<std::size_t>(
+            std::min<rlim_t>((files.rlim_cur - kFileReserve) / 2, kMaxKeptFiles));
+    else if (files.rlim_cur == RLIM_INFINITY)
+        m_keptFileBudget = kMaxKeptFiles;
 }
 
 ProcessId CLinuxProcessEnum::First()
@@ -103,9 +119,15 @@ ProcessId CLinuxProcessEnum::First()
     if (::fstat(procFd.get(), &rootStat) == 0)
         m_snapshot.reserve(std::min<std::size_t>(rootStat.st_nlink, kMaxReserve));
     LinuxProcessRecord rec;
+    // Only procfs binds a file to its process: a fixture tree's files are read by name.
+    if (m_procfsRoot < 0) {
+        struct statfs fs;
+        m_procfsRoot = ::fstatfs(procFd.get(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    }
     ++m_snapshotNumber;
     m_nextCommandLines.clear();
     m_nextExeLinks.clear();
+    m_nextStatFiles.clear();
     while (const dirent* e = ::readdir(dir)) {
         if (!IsPidName(e->d_name))
             continue;
@@ -113,9 +135,11 @@ ProcessId CLinuxProcessEnum::First()
             m_snapshot.push_back(std::move(rec));
     }
     ::closedir(dir);
-    // What was kept of processes that ended goes with them.
+    // What was kept of processes that ended goes with them (their stat files are closed).
     m_commandLines.swap(m_nextCommandLines);
     m_exeLinks.swap(m_nextExeLinks);
+    m_statFiles.swap(m_nextStatFiles);
+    m_nextStatFiles.clear();
     SetCpuShares();
     return Next();
 }
@@ -266,8 +290,8 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         return false;
 
     ProcStat st;
-    if (!ReadFileAt(procFd, path.Of("stat"), m_buffer) || !ParseProcStat(m_buffer, st) ||
-        st.pid < 0)
+    if (!ReadStat(procFd, path, pidName, useCache && m_keepForNext && m_procfsRoot > 0) ||
+        !ParseProcStat(m_buffer, st) || st.pid < 0)
         return false;
 
     out = LinuxProcessRecord{};
@@ -326,6 +350,34 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
     }
     if (!haveExe && !out.kernelThread)
         out.path = SystemDirectoryPath(e.name);
+    return true;
+}
+
+bool CLinuxProcessEnum::ReadStat(int procFd, ProcFilePath& path, const char* pidName, bool keep)
+{
+    ProcessId pid = 0;
+    const char* end = pidName + std::char_traits<char>::length(pidName);
+    if (const auto [p, ec] = std::from_chars(pidName, end, pid); ec != std::errc() || p != end)
+        return false;
+    if (keep) {
+        const auto kept = m_statFiles.find(pid);
+        if (kept != m_statFiles.end()) {
+            UniqueFd file = std::move(kept->second);
+            m_statFiles.erase(kept);
+            if (ReadOpenFile(file.get(), true, m_buffer, true)) {
+                if (m_nextStatFiles.size() < m_keptFileBudget)
+                    m_nextStatFiles.emplace(pid, std::move(file));
+                return true;
+            }
+            // Its process has ended: the pid may be another's by now, whose file is opened
+            // below.
+        }
+    }
+    UniqueFd file(::openat(procFd, path.Of("stat"), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file || !ReadOpenFile(file.get(), true, m_buffer, false))
+        return false;
+    if (keep && m_nextStatFiles.size() < m_keptFileBudget)
+        m_nextStatFiles.emplace(pid, std::move(file));
     return true;
 }
 

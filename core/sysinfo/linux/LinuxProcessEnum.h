@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sysinfo/linux/LinuxProcessControl.h"
+#include "util/posix/UniqueFd.h"
 #include "sysinfo/ProcessEnum.h"
 
 class CWindowServices;
@@ -84,7 +85,15 @@ public:
     std::int64_t GetSnapshotTime() override { return m_snapshotTime; }
     void SetReadCommandLines(bool on) override { m_readCommandLines = on; }
     void SetReadUsers(bool on) override { m_readUsers = on; }
-    void SetKeepForNextSnapshot(bool on) override { m_keepForNext = on; }
+    void SetKeepForNextSnapshot(bool on) override
+    {
+        m_keepForNext = on;
+        if (!on)
+            m_statFiles.clear();
+    }
+    // How many stat files a snapshot may keep open for the next one (tests; the default comes
+    // from the descriptor limit).
+    void SetKeptFileBudget(std::size_t files) { m_keptFileBudget = files; }
     // The clock the CPU shares are measured with, seconds (monotonic by default).
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
     CWindowServices& Windows() override { return m_windows; }
@@ -171,6 +180,20 @@ private:
         bool read = false;
     };
     static constexpr unsigned kRereadRounds = 5;
+    // The stat files of the last snapshot's processes, kept open: a read at offset 0 makes the
+    // text afresh and costs a third of an open, a read and a close. A kept file stays bound to
+    // the process it was opened for: once that process has ended its reads fail (ESRCH), even
+    // when a new process has its pid, and the new one's file is opened by name. At most
+    // m_keptFileBudget are kept, half of what the descriptor limit leaves (the limit is not
+    // raised: programs started from here inherit it); only snapshots that keep their texts for
+    // the next keep these, and only on procfs.
+    std::unordered_map<ProcessId, UniqueFd> m_statFiles;
+    std::unordered_map<ProcessId, UniqueFd> m_nextStatFiles;
+    std::size_t m_keptFileBudget = 0;
+    int m_procfsRoot = -1;  // whether the root is procfs: -1 not looked at yet
+    // The process's stat into m_buffer, through the kept file when there is one; keep: the file
+    // is kept for the next snapshot.
+    bool ReadStat(int procFd, ProcFilePath& path, const char* pidName, bool keep);
     bool InTurn(ProcessId pid) const { return (pid + m_snapshotNumber) % kRereadRounds == 0; }
     std::unordered_map<ProcessKey, CachedText, KeyHash> m_commandLines;
     std::unordered_map<ProcessKey, CachedText, KeyHash> m_nextCommandLines;

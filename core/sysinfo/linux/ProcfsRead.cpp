@@ -24,19 +24,23 @@ bool IsWholeOnFirstRead(std::string_view name)
     return false;
 }
 
-bool ReadFileAt(int dirFd, const char* name, std::string& buf)
+namespace {
+
+// fromStart: every read names its offset (pread), so whatever was read of the file before does
+// not matter; otherwise the reads go on from the file's position (a file just opened, which
+// may also be a pipe).
+bool ReadToEnd(int fd, bool shortReadEnds, bool fromStart, std::string& buf)
 {
-    const UniqueFd file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file)
-        return false;
-    const int fd = file.get();
-    const bool shortReadEnds = IsWholeOnFirstRead(name);
+    const auto readAt = [fd, fromStart](char* to, std::size_t size, std::size_t offset) {
+        return fromStart ? ::pread(fd, to, size, static_cast<off_t>(offset))
+                         : ::read(fd, to, size);
+    };
     // The first read goes to the stack: most of these files are a few hundred bytes, and only
     // those bytes are copied (a string made 4 KiB long would be cleared first).
     char first[4096];
     ssize_t got;
     do
-        got = ::read(fd, first, sizeof first);
+        got = readAt(first, sizeof first, 0);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
         buf.clear();
@@ -54,7 +58,7 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
         if (used == buf.size())
             buf.resize(buf.size() * 2);
         const std::size_t room = buf.size() - used;
-        const ssize_t n = ::read(fd, buf.data() + used, room);
+        const ssize_t n = readAt(buf.data() + used, room, used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -69,6 +73,21 @@ bool ReadFileAt(int dirFd, const char* name, std::string& buf)
     }
     buf.resize(used);
     return ok;
+}
+
+}  // namespace
+
+bool ReadOpenFile(int fd, bool shortReadEnds, std::string& buf, bool fromStart)
+{
+    return ReadToEnd(fd, shortReadEnds, fromStart, buf);
+}
+
+bool ReadFileAt(int dirFd, const char* name, std::string& buf)
+{
+    const UniqueFd file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file)
+        return false;
+    return ReadToEnd(file.get(), IsWholeOnFirstRead(name), false, buf);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& buf)

@@ -11,6 +11,12 @@
 // buffer. False when the file cannot be opened or a read fails.
 bool ReadFileAt(int dirFd, const char* name, std::string& buf);
 bool ReadWholeFile(const std::string& path, std::string& buf);
+// The same for a file already open. fromStart: read from its start whatever was read of it
+// before (a procfs file makes its text afresh for a read at offset 0); otherwise on from its
+// position (a file just opened, or a pipe). shortReadEnds as IsWholeOnFirstRead says of the
+// file's name. False (errno set) when a read fails: for a process's file kept open, ESRCH once
+// that process has ended.
+bool ReadOpenFile(int fd, bool shortReadEnds, std::string& buf, bool fromStart);
 
 // Whether a procfs file of this name (the last part of a path) is made whole before its first
 // read returns, so that a read returning less than was asked for is its end: a process's stat,

@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: LicenseRef-Tarvelsoft-Proprietary
 // Tests of the snapshot's reads: one read for a file made whole, the loop for the others, the
-// system folders looked at once per name and snapshot.
+// system folders looked at once per name and snapshot, the stat files kept open between
+// snapshots.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "TestChild.h"
 #include "sysinfo/linux/LinuxProcessEnum.h"
 #include "sysinfo/linux/ProcfsRead.h"
 #include "util/posix/UniqueFd.h"
@@ -246,6 +253,141 @@ TEST_F(SystemFolderLookup, EachSnapshotLooksAgain)
     ASSERT_TRUE(e.ReadProcess(10, rec));
     EXPECT_EQ(rec.path, "");
     EXPECT_EQ(Paths(e).at(10), "");
+}
+
+// The stat files this process holds open, by the pid in their path ("/proc/PID/stat").
+std::map<ProcessId, int> OpenStatFiles()
+{
+    std::map<ProcessId, int> out;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        unsigned pid = 0;
+        char tail[8] = {};
+        if (!ec && std::sscanf(target.c_str(), "/proc/%u/%7s", &pid, tail) == 2 &&
+            std::string(tail) == "stat")
+            ++out[pid];
+    }
+    return out;
+}
+
+// The state letters of one walk, by pid.
+std::map<ProcessId, char> States(CLinuxProcessEnum& e)
+{
+    std::map<ProcessId, char> out;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+        out[id] = e.GetEntry().stateLetter;
+    return out;
+}
+
+// A kept stat file gives the process's text as it is now, goes when its process has ended, and
+// no more are kept than the budget or by a snapshot that keeps nothing for the next.
+TEST(KeptStatFiles, ReadAfreshAndClosedWithTheirProcess)
+{
+    TestChild a;
+    TestChild b;
+    const auto pa = static_cast<ProcessId>(a.pid());
+    const auto pb = static_cast<ProcessId>(b.pid());
+    CLinuxProcessEnum e;
+    ASSERT_EQ(States(e).at(pa), 'S');
+    EXPECT_EQ(OpenStatFiles()[pa], 1);
+    ASSERT_EQ(::kill(a.pid(), SIGSTOP), 0);
+    char state = '?';
+    for (int i = 0; i < 100 && state != 'T'; ++i) {
+        std::this_thread::sleep_for(20ms);
+        state = States(e).at(pa);
+    }
+    EXPECT_EQ(state, 'T');
+    ASSERT_EQ(::kill(a.pid(), SIGKILL), 0);
+    ASSERT_TRUE(a.Reap(5000));
+    const auto after = States(e);
+    EXPECT_EQ(after.count(pa), 0u);
+    EXPECT_EQ(after.at(pb), 'S');
+    EXPECT_EQ(OpenStatFiles().count(pa), 0u);
+    EXPECT_EQ(OpenStatFiles()[pb], 1);
+
+    e.SetKeptFileBudget(1);
+    States(e);
+    std::size_t kept = 0;
+    for (const auto& [pid, count] : OpenStatFiles())
+        kept += static_cast<std::size_t>(count);
+    EXPECT_EQ(kept, 1u);
+    e.SetKeepForNextSnapshot(false);
+    States(e);
+    EXPECT_TRUE(OpenStatFiles().empty());
+}
+
+// In a private PID namespace a process ends and a new one is given its pid: the snapshot after
+// shows the newcomer (its own start time and name), read through a file of its own, not the
+// kept one of the process that ended. Returns 0 when it does.
+int PidReuseScenario()
+{
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        return 20;
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::prctl(PR_SET_NAME, "kes-first");
+        for (;;)
+            ::pause();
+    }
+    std::this_thread::sleep_for(50ms);
+    CLinuxProcessEnum e;
+    std::uint64_t firstStart = 0;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
+        if (id == static_cast<ProcessId>(first))
+            firstStart = e.GetStartTime();
+    if (firstStart == 0 || OpenStatFiles()[static_cast<ProcessId>(first)] != 1)
+        return 21;
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    // Start times are in clock ticks: let some pass so the two differ.
+    std::this_thread::sleep_for(50ms);
+    if (FILE* f = std::fopen("/proc/sys/kernel/ns_last_pid", "w")) {
+        std::fprintf(f, "%d", first - 1);
+        std::fclose(f);
+    }
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return 22;
+    const pid_t newcomer = ::fork();
+    if (newcomer == 0) {
+        ::prctl(PR_SET_NAME, "kes-newcomer");
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    int result = newcomer == first ? 0 : 23;  // the pid was not handed out again
+    bool seen = false;
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+        if (id != static_cast<ProcessId>(newcomer))
+            continue;
+        seen = true;
+        std::string text;
+        ReadWholeFile("/proc/" + std::to_string(newcomer) + "/stat", text);
+        if (result == 0 && (e.GetStartTime() == firstStart ||
+                            text.find("(kes-newcomer)") == std::string::npos))
+            result = 24;
+        if (result == 0 && e.GetEntry().startTime != KeyOf(newcomer).startTime)
+            result = 25;
+    }
+    if (result == 0 && !seen)
+        result = 26;  // the newcomer was left out
+    ::kill(newcomer, SIGKILL);
+    ::waitpid(newcomer, nullptr, 0);
+    return result;
+}
+
+TEST(KeptStatFiles, ANewProcessWithAnEndedOnesPidIsReadAsItself)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a private PID namespace needs root";
+    const int result = RunInPrivatePidNamespace(PidReuseScenario);
+    if (result == 77)
+        GTEST_SKIP() << "no private PID namespace here";
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace
