@@ -110,6 +110,9 @@ bool CProcessCommands::ActOnTargets(const std::vector<ActTarget>& targets, const
     const std::vector<ActFailure> failures = ActOnEach(targets, act);
     QApplication::restoreOverrideCursor();
     m_view.Refill();
+    // The bars show the current process as it is now: its threads stopped or running again,
+    // their priorities.
+    m_view.PushSelection();
     if (failures.empty())
         return true;
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(LoadString(ids::IDS_APP_TITLE)),
@@ -400,6 +403,7 @@ bool CProcessCommands::SetSelectedPriority(std::uint32_t priorityClass)
         return false;
     if (SetProcessPriority(key, priorityClass)) {
         m_view.Refill();
+        m_view.PushSelection();
         return true;
     }
     const std::string path = m_view.GetSelectedPath().toStdString();

@@ -336,6 +336,14 @@ void CProcessView::Refill()
     emit Refilled();
 }
 
+void CProcessView::PushSelection()
+{
+    if (SelectedRow() < 0)
+        return;
+    m_selectionTimer.stop();
+    emit ProcessSelected(GetSelectedPid());
+}
+
 void CProcessView::SelectKeys(const std::vector<ProcessKey>& keys)
 {
     if (keys.empty())

@@ -39,6 +39,9 @@ public:
     // First fill, sort state, start-up selection; call once when the view is first shown.
     void InitialUpdate();
     void Refill();
+    // The selected process told to the bars again, at once (an act changed what they show of
+    // it); nothing when no process is selected.
+    void PushSelection();
 
     // The process of the selection-mark (current) row while that row is selected; kNoProcess
     // when none. Commands on "the selected process" act on it and only on it.
