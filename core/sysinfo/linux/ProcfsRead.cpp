@@ -32,8 +32,7 @@ namespace {
 bool ReadToEnd(int fd, bool shortReadEnds, bool fromStart, std::string& buf)
 {
     const auto readAt = [fd, fromStart](char* to, std::size_t size, std::size_t offset) {
-        return fromStart ? ::pread(fd, to, size, static_cast<off_t>(offset))
-                         : ::read(fd, to, size);
+        return fromStart ? ::pread(fd, to, size, static_cast<off_t>(offset)) : ::read(fd, to, size);
     };
     // The first read goes to the stack: most of these files are a few hundred bytes, and only
     // those bytes are copied (a string made 4 KiB long would be cleared first).

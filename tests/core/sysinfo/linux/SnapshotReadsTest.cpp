@@ -367,8 +367,8 @@ int PidReuseScenario()
         seen = true;
         std::string text;
         ReadWholeFile("/proc/" + std::to_string(newcomer) + "/stat", text);
-        if (result == 0 && (e.GetStartTime() == firstStart ||
-                            text.find("(kes-newcomer)") == std::string::npos))
+        if (result == 0 &&
+            (e.GetStartTime() == firstStart || text.find("(kes-newcomer)") == std::string::npos))
             result = 24;
         if (result == 0 && e.GetEntry().startTime != KeyOf(newcomer).startTime)
             result = 25;
