@@ -190,7 +190,8 @@ private:
     std::unordered_map<ProcessId, UniqueFd> m_statFiles;
     std::unordered_map<ProcessId, UniqueFd> m_nextStatFiles;
     std::size_t m_keptFileBudget = 0;
-    int m_procfsRoot = -1;  // whether the root is procfs: -1 not looked at yet
+    int m_procfsRoot = -1;   // whether the root is procfs: -1 not looked at yet
+    int m_reservedTop = -1;  // the highest descriptor number the table was grown to hold
     // The process's stat into m_buffer, through the kept file when there is one; keep: the file
     // is kept for the next snapshot.
     bool ReadStat(int procFd, ProcFilePath& path, const char* pidName, bool keep);
