@@ -129,8 +129,10 @@ ProcessId CLinuxProcessEnum::First()
     // The kernel grows a process's descriptor table by doubling it, and in a process with
     // threads each growth waits for the others to pass a quiescent point (an RCU grace period,
     // milliseconds): keeping a thousand files would wait five times. One descriptor taken at
-    // the number the kept files will reach grows the table once, to its final size.
-    if (m_keepForNext && m_procfsRoot > 0 && m_keptFileBudget > 0) {
+    // the number the kept files will reach grows the table once, to its final size. The first
+    // snapshot keeps none, so that start-up waits for no growth at all.
+    m_keepStatFiles = m_keepForNext && m_procfsRoot > 0 && m_snapshotNumber > 0;
+    if (m_keepStatFiles && m_keptFileBudget > 0) {
         const std::size_t expected = std::min<std::size_t>(rootStat.st_nlink, m_keptFileBudget);
         const int top = procFd.get() + static_cast<int>(expected) + kFileSlack;
         if (top > m_reservedTop) {
@@ -306,7 +308,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         return false;
 
     ProcStat st;
-    if (!ReadStat(procFd, path, pidName, useCache && m_keepForNext && m_procfsRoot > 0) ||
+    if (!ReadStat(procFd, path, pidName, useCache && m_keepStatFiles) ||
         !ParseProcStat(m_buffer, st) || st.pid < 0)
         return false;
 
