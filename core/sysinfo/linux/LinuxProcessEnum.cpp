@@ -44,6 +44,8 @@ constexpr std::size_t kMaxReserve = 1u << 16;
 // kept whatever the limit.
 constexpr rlim_t kFileReserve = 256;
 constexpr std::size_t kMaxKeptFiles = 1u << 16;
+// Room for the processes that start during a walk, beyond those the procfs root counts.
+constexpr int kFileSlack = 64;
 
 double MonotonicSeconds()
 {
@@ -115,7 +117,7 @@ ProcessId CLinuxProcessEnum::First()
     listFd.release();
     // The procfs root's link count is its fixed entries plus one per process: room for them
     // all at once spares the copies and fresh pages of a growing list.
-    struct stat rootStat;
+    struct stat rootStat {};
     if (::fstat(procFd.get(), &rootStat) == 0)
         m_snapshot.reserve(std::min<std::size_t>(rootStat.st_nlink, kMaxReserve));
     LinuxProcessRecord rec;
@@ -123,6 +125,22 @@ ProcessId CLinuxProcessEnum::First()
     if (m_procfsRoot < 0) {
         struct statfs fs;
         m_procfsRoot = ::fstatfs(procFd.get(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    }
+    // The kernel grows a process's descriptor table by doubling it, and in a process with
+    // threads each growth waits for the others to pass a quiescent point (an RCU grace period,
+    // milliseconds): keeping a thousand files would wait five times. One descriptor taken at
+    // the number the kept files will reach grows the table once, to its final size. The first
+    // snapshot keeps none, so that start-up waits for no growth at all.
+    m_keepStatFiles = m_keepForNext && m_procfsRoot > 0 && m_snapshotNumber > 0;
+    if (m_keepStatFiles && m_keptFileBudget > 0) {
+        const std::size_t expected = std::min<std::size_t>(rootStat.st_nlink, m_keptFileBudget);
+        const int top = procFd.get() + static_cast<int>(expected) + kFileSlack;
+        if (top > m_reservedTop) {
+            if (const int probe = ::fcntl(procFd.get(), F_DUPFD_CLOEXEC, top); probe >= 0) {
+                ::close(probe);
+                m_reservedTop = top;
+            }
+        }
     }
     ++m_snapshotNumber;
     m_nextCommandLines.clear();
@@ -290,7 +308,7 @@ bool CLinuxProcessEnum::ReadRecord(int procFd, const char* pidName, LinuxProcess
         return false;
 
     ProcStat st;
-    if (!ReadStat(procFd, path, pidName, useCache && m_keepForNext && m_procfsRoot > 0) ||
+    if (!ReadStat(procFd, path, pidName, useCache && m_keepStatFiles) ||
         !ParseProcStat(m_buffer, st) || st.pid < 0)
         return false;
 

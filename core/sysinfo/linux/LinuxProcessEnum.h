@@ -186,11 +186,13 @@ private:
     // when a new process has its pid, and the new one's file is opened by name. At most
     // m_keptFileBudget are kept, half of what the descriptor limit leaves (the limit is not
     // raised: programs started from here inherit it); only snapshots that keep their texts for
-    // the next keep these, and only on procfs.
+    // the next keep these, only on procfs, and not the first (start-up).
     std::unordered_map<ProcessId, UniqueFd> m_statFiles;
     std::unordered_map<ProcessId, UniqueFd> m_nextStatFiles;
     std::size_t m_keptFileBudget = 0;
-    int m_procfsRoot = -1;  // whether the root is procfs: -1 not looked at yet
+    int m_procfsRoot = -1;         // whether the root is procfs: -1 not looked at yet
+    int m_reservedTop = -1;        // the highest descriptor number the table was grown to hold
+    bool m_keepStatFiles = false;  // of the walk under way
     // The process's stat into m_buffer, through the kept file when there is one; keep: the file
     // is kept for the next snapshot.
     bool ReadStat(int procFd, ProcFilePath& path, const char* pidName, bool keep);

@@ -281,7 +281,8 @@ std::map<ProcessId, char> States(CLinuxProcessEnum& e)
 }
 
 // A kept stat file gives the process's text as it is now, goes when its process has ended, and
-// no more are kept than the budget or by a snapshot that keeps nothing for the next.
+// no more are kept than the budget, by the first snapshot or by one that keeps nothing for the
+// next.
 TEST(KeptStatFiles, ReadAfreshAndClosedWithTheirProcess)
 {
     TestChild a;
@@ -289,6 +290,9 @@ TEST(KeptStatFiles, ReadAfreshAndClosedWithTheirProcess)
     const auto pa = static_cast<ProcessId>(a.pid());
     const auto pb = static_cast<ProcessId>(b.pid());
     CLinuxProcessEnum e;
+    // The first snapshot (start-up) keeps none; the next ones do.
+    ASSERT_EQ(States(e).at(pa), 'S');
+    EXPECT_EQ(OpenStatFiles().count(pa), 0u);
     ASSERT_EQ(States(e).at(pa), 'S');
     EXPECT_EQ(OpenStatFiles()[pa], 1);
     ASSERT_EQ(::kill(a.pid(), SIGSTOP), 0);
@@ -334,6 +338,9 @@ int PidReuseScenario()
     std::this_thread::sleep_for(50ms);
     CLinuxProcessEnum e;
     std::uint64_t firstStart = 0;
+    // The second snapshot keeps the files (the first keeps none).
+    for (ProcessId id = e.First(); id != kNoProcess; id = e.Next()) {
+    }
     for (ProcessId id = e.First(); id != kNoProcess; id = e.Next())
         if (id == static_cast<ProcessId>(first))
             firstStart = e.GetStartTime();
