@@ -143,6 +143,15 @@ ProcessKey KeyOf(pid_t pid)
     return {rec.entry.processId, rec.entry.startTime};
 }
 
+char StateOf(pid_t pid)
+{
+    std::string text;
+    ProcStat st;
+    return ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", text) && ParseProcStat(text, st)
+               ? st.state
+               : 0;
+}
+
 int StartingNice()
 {
     static const int nice = ::getpriority(PRIO_PROCESS, 0);

@@ -47,6 +47,8 @@ std::string SignalChildPath();
 
 // The identity (id and start time) of a running process, read from /proc; empty when none.
 ProcessKey KeyOf(pid_t pid);
+// The state letter of a process's stat ('S', 'T', ...); 0 when it cannot be read.
+char StateOf(pid_t pid);
 
 // The thread ids of a process, from /proc.
 std::vector<pid_t> ThreadIds(pid_t pid);

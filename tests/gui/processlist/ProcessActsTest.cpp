@@ -58,14 +58,6 @@ private:
     sighandler_t m_old;
 };
 
-char StateOf(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
-}
-
 bool Gone(pid_t pid)
 {
     return ::kill(pid, 0) != 0;

@@ -7,43 +7,19 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
-#include <QTest>
 #include <QTimer>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 
-#include "KesDoc.h"
-#include "MainFrame.h"
-#include "ProcessView.h"
-#include "Settings.h"
+#include "MainFrameFixture.h"
 #include "TestChild.h"
 #include "ThreadsBar.h"
 
-int qInitResources_kestrum();
-
 namespace {
-
-class NoApplication : public CCommandTarget {
-public:
-    bool QueryCommand(cmd::Id, CCmdUI&) override { return false; }
-    void RunCommand(cmd::Id) override {}
-};
-
-char StateOf(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
-}
 
 template <class Pred>
 bool WaitFor(Pred pred, int ms)
@@ -77,25 +53,7 @@ void Confirmed(const std::function<void()>& act)
     QApplication::processEvents();
 }
 
-struct FrameActs : ::testing::Test {
-    CKesDoc document;
-    NoApplication application;
-    std::unique_ptr<CMainFrame> frame;
-
-    void SetUp() override
-    {
-        qInitResources_kestrum();
-        FlushSettings();
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelsoft"),
-                  QStringLiteral("Kestrum"))
-            .remove(QStringLiteral("BarState"));
-        frame = std::make_unique<CMainFrame>(document, application);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        frame->FindProcessView()->InitialUpdate();
-        QApplication::processEvents();
-    }
+struct FrameActs : MainFrameFixture {
     // Whether the threads bar lists two threads or more and each one's "Suspended" cell reads
     // text.
     bool AllSuspendedCellsRead(const QString& text) const

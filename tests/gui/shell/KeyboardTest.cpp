@@ -27,43 +27,16 @@
 #include "KesDoc.h"
 #include "LinkLabel.h"
 #include "MainFrame.h"
+#include "MainFrameFixture.h"
 #include "ModulesBar.h"
 #include "ProcessFilterEdit.h"
 #include "ProcessView.h"
 #include "Settings.h"
 #include "ThreadsBar.h"
 
-int qInitResources_kestrum();
-
 namespace {
 
-class NoApplication : public CCommandTarget {
-public:
-    bool QueryCommand(cmd::Id, CCmdUI&) override { return false; }
-    void RunCommand(cmd::Id) override {}
-};
-
-struct KeyboardFixture : ::testing::Test {
-    CKesDoc document;
-    NoApplication application;
-    std::unique_ptr<CMainFrame> frame;
-
-    void SetUp() override
-    {
-        qInitResources_kestrum();
-        FlushSettings();
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelsoft"),
-                  QStringLiteral("Kestrum"))
-            .remove(QStringLiteral("BarState"));
-        frame = std::make_unique<CMainFrame>(document, application);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        frame->FindProcessView()->InitialUpdate();
-        QApplication::processEvents();
-    }
+struct KeyboardFixture : MainFrameFixture {
     // Shows a bar the way View does.
     void ShowBar(QWidget* bar, cmd::Id id)
     {
